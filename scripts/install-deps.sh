@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs with apt-get whatever Carrytune's build, tests and window need and this machine lacks.
+# Usage: scripts/install-deps.sh [--run]   (--run adds what showing the window without a display needs)
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ pkg-config
+    libgtest-dev                 # core and command-line tests
+    qt6-base-dev                 # Qt 6 Widgets, Test, uic, moc, the JPEG plugin
+    fonts-dejavu-core            # a sans font for the offscreen windows
+    exfatprogs exfat-fuse        # a real exFAT file system for the copy tests
+    util-linux                   # losetup, mount
+)
+if [[ "${1:-}" == "--run" ]]; then
+    packages+=(xvfb xauth)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+sudo=()
+if ((EUID != 0)); then
+    sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,115 @@
+// carrytune-cli PLAYLIST DESTINATION: the copy run from the command line.
+//
+// Prints the log lines the window would show, one per line on standard output. Exit status: 0 when no "Err: "
+// line was written, 1 when some were (or the run failed), 2 when the run could not start, 130 when stopped by
+// SIGINT or SIGTERM.
+
+#include "copyrun.h"
+#include "paths.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr int exitClean = 0;
+constexpr int exitErrors = 1;
+constexpr int exitCannotStart = 2;
+constexpr int exitInterrupted = 130;
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal(int signal) { stopSignal = signal; }
+
+void installSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // A file-size limit then fails the copy with "File too large" instead of killing the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void printUsage(std::FILE* out) {
+    std::fputs("Usage: carrytune-cli PLAYLIST DESTINATION\n"
+               "Copy every file that a PLS or WPL playlist names into the folder DESTINATION.\n"
+               "\n"
+               "A file already in DESTINATION is never overwritten. Each entry that names no\n"
+               "file is reported as \"Err: \" and the entry; a summary line closes the output.\n"
+               "Relative entries are taken from the folder that holds the playlist.\n"
+               "\n"
+               "  -h, --help     show this help and exit\n"
+               "  -V, --version  show the version and exit\n"
+               "\n"
+               "Exit status: 0 all entries found and copied, 1 some \"Err: \" lines, 2 the run\n"
+               "could not start, 130 stopped by Ctrl-C.\n",
+               out);
+}
+
+int cannotStart(const char* what, const std::string& path, const std::string& reason = {}) {
+    std::fprintf(stderr, "carrytune-cli: %s: %s%s%s\n", what, path.c_str(), reason.empty() ? "" : ": ",
+                 reason.c_str());
+    return exitCannotStart;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string_view first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && (first == "--help" || first == "-h")) {
+        printUsage(stdout);
+        return exitClean;
+    }
+    if (argc == 2 && (first == "--version" || first == "-V")) {
+        std::printf("carrytune-cli %s\n", CARRYTUNE_VERSION);
+        return exitClean;
+    }
+    int arg = 1;
+    if (argc == 4 && first == "--") {
+        arg = 2; // lets a playlist's name start with "-"
+    } else if (argc != 3 || (first.size() > 1 && first.front() == '-')) {
+        printUsage(stderr);
+        return exitCannotStart;
+    }
+    const std::string playlist = argv[arg];
+    const std::string destination = argv[arg + 1];
+
+    if (!carrytune::fileExists(playlist)) {
+        return cannotStart("no such playlist", playlist);
+    }
+    if (!carrytune::directoryExists(destination)) {
+        return cannotStart("destination is not a folder", destination);
+    }
+
+    installSignalHandlers();
+    carrytune::CopyRunHooks hooks;
+    hooks.destination = [&] { return destination; };
+    hooks.log = [](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+    };
+    hooks.stopRequested = [] { return stopSignal != 0; };
+
+    const auto result = carrytune::runCopy(playlist, hooks);
+    std::fflush(stdout);
+    using Status = carrytune::CopyRunResult::Status;
+    switch (result.status) {
+    case Status::NoPlaylist:
+        return cannotStart("no such playlist", playlist);
+    case Status::UnknownKind:
+        return cannotStart("not a .pls or .wpl playlist", playlist);
+    case Status::Unreadable:
+        return cannotStart("cannot read playlist", playlist, result.reason);
+    case Status::Interrupted:
+        return exitInterrupted;
+    case Status::Failed:
+        return exitErrors;
+    case Status::Finished:
+        break;
+    }
+    return result.errors == 0 ? exitClean : exitErrors;
+}

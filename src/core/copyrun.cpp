@@ -1,0 +1,199 @@
+#include "copyrun.h"
+
+#include "entrylist.h"
+#include "filecopy.h"
+#include "paths.h"
+#include "plsreader.h"
+#include "syscalls.h"
+#include "unique_fd.h"
+#include "wplreader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <vector>
+
+namespace carrytune {
+namespace {
+
+// The destination folder, opened once and opened again only when its path changes.
+class DestinationFolder {
+public:
+    // Answers the descriptor of path, or -1 with the errno in error().
+    int open(const std::string& path) {
+        if (!m_fd || path != m_path) {
+            m_path = path;
+            m_fd.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            m_error = m_fd ? 0 : errno;
+        }
+        return m_fd.get();
+    }
+    int error() const { return m_error; }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+    UniqueFd m_fd;
+    int m_error = 0;
+};
+
+// The file systems copied into, each flushed once at the end.
+class FlushList {
+public:
+    void add(int folder, const std::string& path) {
+        struct stat st {};
+        if (::fstat(folder, &st) != 0) {
+            return;
+        }
+        for (const auto& target : m_targets) {
+            if (target.device == st.st_dev) {
+                return;
+            }
+        }
+        m_targets.push_back({st.st_dev, UniqueFd(::fcntl(folder, F_DUPFD_CLOEXEC, 0)), path});
+    }
+
+    // Flushes each, logging a failure through log.
+    template <typename Log> std::size_t flush(Log& log) {
+        std::size_t failures = 0;
+        for (const auto& target : m_targets) {
+            if (sys::syncfs(target.fd.get()) != 0) {
+                log("Err: " + target.path + " (" + std::strerror(errno) + ")");
+                ++failures;
+            }
+        }
+        return failures;
+    }
+
+private:
+    struct Target {
+        dev_t device;
+        UniqueFd fd;
+        std::string path;
+    };
+    std::vector<Target> m_targets;
+};
+
+bool sourceExists(int sourceDir, const std::string& entry) {
+    struct stat st {};
+    return !entry.empty() && ::fstatat(sourceDir, entry.c_str(), &st, 0) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool destinationExists(int destDir, const std::string& name) {
+    struct stat st {};
+    return ::fstatat(destDir, name.c_str(), &st, 0) == 0 && !S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+std::string summaryLine(std::size_t found, std::size_t entries) {
+    return "\xD0\x92\xD1\x81\xD0\xB5\xD0\xB3\xD0\xBE " + std::to_string(found) +
+           " \xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB\xD0\xBE\xD0\xB2 \xD0\xB8\xD0\xB7 " + std::to_string(entries);
+}
+
+CopyRunResult runCopy(const std::string& playlist, const CopyRunHooks& hooks) {
+    CopyRunResult result;
+    if (!fileExists(playlist)) {
+        result.status = CopyRunResult::Status::NoPlaylist;
+        return result;
+    }
+    const auto log = [&](const std::string& line) { hooks.log(line); };
+    const auto stop = [&] { return hooks.stopRequested && hooks.stopRequested(); };
+
+    EntryList list;
+    try {
+        const std::string extension(extractFileExt(lowerCase(playlist)));
+        bool read = false;
+        if (extension == ".wpl") {
+            read = ReadWplFile(playlist, list, &result.reason);
+        } else if (extension == ".pls") {
+            read = ReadPlsFile(playlist, list, &result.reason);
+        } else {
+            result.status = CopyRunResult::Status::UnknownKind;
+            return result;
+        }
+        if (!read) {
+            result.status = CopyRunResult::Status::Unreadable;
+            return result;
+        }
+
+        // Relative entries mean the playlist's own folder, not the working directory.
+        const std::string playlistFolder = extractFileDir(playlist);
+        UniqueFd sourceDir(::open(playlistFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!sourceDir) {
+            throw std::system_error(errno, std::generic_category(), playlistFolder);
+        }
+
+        FileCopier copier;
+        DestinationFolder destination;
+        FlushList flushList;
+        RunProgress progress{0, list.size(), 0, 0};
+        const std::size_t count = list.size();
+        for (std::size_t index = 0; index < count; ++index) {
+            if (stop()) {
+                result.status = CopyRunResult::Status::Interrupted;
+                break;
+            }
+            const std::string& entry = list[index];
+            if (!sourceExists(sourceDir.get(), entry)) {
+                log("Err: " + entry);
+                ++result.errors;
+            } else {
+                const std::string name(extractFileName(entry));
+                const int destDir = destination.open(hooks.destination());
+                if (destDir < 0) {
+                    log("Err: " + entry + " (" + std::strerror(destination.error()) + ")");
+                    ++result.errors;
+                } else if (destinationExists(destDir, name)) {
+                    ++result.found;
+                } else {
+                    const auto copied = copier.copy(
+                        sourceDir.get(), entry, destDir, name, [&](std::uint64_t done, std::uint64_t total) {
+                            if (hooks.progress) {
+                                progress.fileDone = done;
+                                progress.fileSize = total;
+                                hooks.progress(progress);
+                            }
+                            return !stop();
+                        });
+                    if (copied.status == CopyResult::Status::Interrupted) {
+                        result.status = CopyRunResult::Status::Interrupted;
+                        break;
+                    }
+                    if (copied.status == CopyResult::Status::Failed) {
+                        log("Err: " + entry + " (" + copied.reason + ")");
+                        ++result.errors;
+                    } else {
+                        ++result.found;
+                        flushList.add(destDir, destination.path());
+                    }
+                }
+            }
+            progress = {index + 1, count, 0, 0};
+            if (hooks.progress) {
+                hooks.progress(progress);
+            }
+            if (hooks.afterEntry) {
+                hooks.afterEntry();
+            }
+        }
+        // A stopped run flushes nothing: what was copied is complete, and Ctrl-C means "stop now".
+        if (result.status != CopyRunResult::Status::Interrupted) {
+            result.errors += flushList.flush(log);
+        }
+        result.entries = list.size();
+        log(summaryLine(result.found, result.entries));
+    } catch (const std::exception& error) {
+        result.status = CopyRunResult::Status::Failed;
+        result.entries = list.size();
+        result.reason = error.what();
+        log(summaryLine(result.found, result.entries));
+        log(result.reason);
+    }
+    return result;
+}
+
+} // namespace carrytune

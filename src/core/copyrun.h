@@ -1,0 +1,69 @@
+#pragma once
+// The copy run: a playlist's files gathered into one folder.
+//
+// The run reads the playlist with the reader its extension chooses (".pls" or ".wpl", capitals allowed), then
+// for each entry in order: an entry naming an existing file (not a directory) is copied into the destination
+// folder under its own file name unless a file of that name is there already, and counted as found; any other
+// entry is logged as "Err: " + entry. A copy that fails is logged as "Err: " + entry + " (" + reason + ")" and
+// not counted. Relative entries are taken from the folder that holds the playlist. Before the summary line the
+// file systems copied into are flushed once; a flush error is logged as "Err: " + folder + " (" + reason + ")".
+// The run closes with the summary line (see summaryLine).
+//
+// Nothing is logged when the run can't start: no such playlist, an unknown extension, an unreadable playlist.
+// An exception in the run (out of memory, one thrown by a hook) ends it with the summary line so far and the
+// exception's text as one more line.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace carrytune {
+
+// Where a run stands, for a progress display.
+struct RunProgress {
+    std::size_t entriesDone = 0; // entries finished
+    std::size_t entries = 0;     // entries in the list
+    std::uint64_t fileDone = 0;  // bytes copied of the file under way
+    std::uint64_t fileSize = 0;  // its size; 0 between files
+};
+
+struct CopyRunHooks {
+    // The destination folder, asked afresh before each entry that needs it. Required.
+    std::function<std::string()> destination;
+    // Takes one log line, without a line break. Required.
+    std::function<void(std::string_view line)> log;
+    // Runs after each entry, the last one included (the window delivers pending events here).
+    std::function<void()> afterEntry;
+    // Told the run's progress between chunks of a file and after each entry.
+    std::function<void(const RunProgress&)> progress;
+    // Asked between chunks and between entries; true ends the run at once, nothing new finished, the partial
+    // copy removed, no flush, the summary so far logged.
+    std::function<bool()> stopRequested;
+};
+
+struct CopyRunResult {
+    enum class Status {
+        Finished,     // the run went through its list
+        NoPlaylist,   // the playlist path names no existing file; nothing logged
+        UnknownKind,  // the extension is neither ".pls" nor ".wpl"; nothing logged
+        Unreadable,   // the reader answered false; nothing logged
+        Interrupted,  // stopRequested answered true
+        Failed,       // an exception ended the run
+    };
+    Status status = Status::Finished;
+    std::size_t found = 0;   // entries whose file exists at the destination now, copied or already there
+    std::size_t entries = 0; // entries in the list
+    std::size_t errors = 0;  // "Err: " lines written
+    std::string reason;      // why the playlist was unreadable, or the exception's text
+};
+
+// Runs the copy of playlist's entries into hooks.destination(). The playlist is opened as given; only the
+// choice of reader goes by its lowered extension.
+CopyRunResult runCopy(const std::string& playlist, const CopyRunHooks& hooks);
+
+// The closing line: "Всего <found> файлов из <entries>", UTF-8.
+std::string summaryLine(std::size_t found, std::size_t entries);
+
+} // namespace carrytune

@@ -1,0 +1,110 @@
+#include "xmlrefs.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace carrytune {
+namespace {
+
+struct NamedReference {
+    std::string_view name;
+    char character;
+};
+
+constexpr std::array<NamedReference, 5> namedReferences{{
+    {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}}};
+
+// The code point of "#NN" or "#xHH", when it is a Unicode scalar value other than 0.
+std::optional<std::uint32_t> numericReference(std::string_view body) {
+    if (body.size() < 2 || body.front() != '#') {
+        return std::nullopt;
+    }
+    body.remove_prefix(1);
+    std::uint32_t base = 10;
+    if (body.front() == 'x') {
+        base = 16;
+        body.remove_prefix(1);
+    }
+    if (body.empty() || body.size() > 8) {
+        return std::nullopt;
+    }
+    std::uint32_t value = 0;
+    for (const char c : body) {
+        std::uint32_t digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<std::uint32_t>(c - '0');
+        } else if (base == 16 && c >= 'a' && c <= 'f') {
+            digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        } else if (base == 16 && c >= 'A' && c <= 'F') {
+            digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        } else {
+            return std::nullopt;
+        }
+        value = value * base + digit;
+    }
+    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+    const auto byte = [](std::uint32_t b) { return static_cast<char>(b); };
+    if (cp < 0x80) {
+        out += byte(cp);
+    } else if (cp < 0x800) {
+        out += byte(0xC0 | (cp >> 6));
+        out += byte(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += byte(0xE0 | (cp >> 12));
+        out += byte(0x80 | ((cp >> 6) & 0x3F));
+        out += byte(0x80 | (cp & 0x3F));
+    } else {
+        out += byte(0xF0 | (cp >> 18));
+        out += byte(0x80 | ((cp >> 12) & 0x3F));
+        out += byte(0x80 | ((cp >> 6) & 0x3F));
+        out += byte(0x80 | (cp & 0x3F));
+    }
+}
+
+// Appends what the reference body (between "&" and ";") stands for; false when it is no known reference.
+bool appendReference(std::string& out, std::string_view body) {
+    for (const auto& named : namedReferences) {
+        if (body == named.name) {
+            out += named.character;
+            return true;
+        }
+    }
+    if (const auto cp = numericReference(body)) {
+        appendUtf8(out, *cp);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string decodeXmlReferences(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const auto amp = text.find('&', pos);
+        if (amp == std::string_view::npos) {
+            out.append(text.substr(pos));
+            break;
+        }
+        out.append(text.substr(pos, amp - pos));
+        const auto semicolon = text.find(';', amp + 1);
+        if (semicolon != std::string_view::npos && appendReference(out, text.substr(amp + 1, semicolon - amp - 1))) {
+            pos = semicolon + 1;
+        } else {
+            out += '&';
+            pos = amp + 1;
+        }
+    }
+    return out;
+}
+
+} // namespace carrytune

@@ -1,0 +1,5 @@
+#include "tform1.h"
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) { setupUi(this); }

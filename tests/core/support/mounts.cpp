@@ -1,0 +1,114 @@
+#include "mounts.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+
+namespace carrytune::test {
+
+int runCommand(const std::string& command, std::string* output) {
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    std::array<char, 4096> buffer{};
+    std::string text;
+    while (const auto got = std::fread(buffer.data(), 1, buffer.size(), pipe)) {
+        text.append(buffer.data(), got);
+    }
+    const int status = ::pclose(pipe);
+    if (output != nullptr) {
+        *output = text;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+namespace {
+
+std::string newBase() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/carrytune-mount-XXXXXX";
+    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
+
+} // namespace
+
+TestMount TestMount::tmpfs(std::size_t sizeBytes) {
+    TestMount mount;
+    mount.m_base = newBase();
+    mount.m_mountPoint = mount.m_base + "/mnt";
+    ::mkdir(mount.m_mountPoint.c_str(), 0755);
+    const std::string options = "size=" + std::to_string(sizeBytes);
+    if (::mount("carrytune-test", mount.m_mountPoint.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        mount.m_why = "mounting a tmpfs was refused: " + std::string(std::strerror(errno));
+        return mount;
+    }
+    mount.m_mounted = true;
+    return mount;
+}
+
+TestMount TestMount::exfat(std::size_t sizeBytes) {
+    TestMount mount;
+    mount.m_base = newBase();
+    mount.m_mountPoint = mount.m_base + "/mnt";
+    ::mkdir(mount.m_mountPoint.c_str(), 0755);
+    const std::string image = mount.m_base + "/exfat.img";
+    std::string output;
+    if (runCommand("command -v mkfs.exfat && command -v mount.exfat-fuse && command -v losetup", &output) != 0) {
+        mount.m_why = "mkfs.exfat, mount.exfat-fuse or losetup is missing (packages exfatprogs, exfat-fuse)";
+        return mount;
+    }
+    if (runCommand("truncate -s " + std::to_string(sizeBytes) + " '" + image + "' && mkfs.exfat -L CARRYTUNE '" +
+                       image + "'",
+                   &output) != 0) {
+        mount.m_why = "mkfs.exfat failed: " + output;
+        return mount;
+    }
+    if (runCommand("losetup -f --show '" + image + "'", &output) != 0) {
+        mount.m_why = "losetup was refused: " + output;
+        return mount;
+    }
+    mount.m_loopDevice = output.substr(0, output.find('\n'));
+    if (runCommand("mount.exfat-fuse '" + mount.m_loopDevice + "' '" + mount.m_mountPoint + "'", &output) != 0) {
+        mount.m_why = "mount.exfat-fuse was refused: " + output;
+        return mount;
+    }
+    mount.m_mounted = true;
+    return mount;
+}
+
+TestMount::TestMount(TestMount&& other) noexcept
+    : m_base(std::move(other.m_base)), m_mountPoint(std::move(other.m_mountPoint)),
+      m_loopDevice(std::move(other.m_loopDevice)), m_why(std::move(other.m_why)),
+      m_mounted(std::exchange(other.m_mounted, false)) {
+    other.m_base.clear();
+    other.m_loopDevice.clear();
+}
+
+TestMount::~TestMount() { unmount(); }
+
+void TestMount::unmount() {
+    if (m_mounted) {
+        if (::umount2(m_mountPoint.c_str(), 0) != 0) {
+            ::umount2(m_mountPoint.c_str(), MNT_DETACH);
+        }
+        m_mounted = false;
+    }
+    if (!m_loopDevice.empty()) {
+        runCommand("losetup -d '" + m_loopDevice + "'");
+        m_loopDevice.clear();
+    }
+    if (!m_base.empty()) {
+        removeTree(m_base);
+        m_base.clear();
+    }
+}
+
+} // namespace carrytune::test

@@ -1,0 +1,41 @@
+#pragma once
+// File systems mounted by a test: a small tmpfs, an exFAT image through FUSE. Each unmounts itself at the end.
+// Where this machine refuses to mount, available() is false and why() says what was refused: the test then
+// skips with that message.
+
+#include "tempdir.h"
+
+#include <string>
+
+namespace carrytune::test {
+
+class TestMount {
+public:
+    // A tmpfs of sizeBytes at a new folder.
+    static TestMount tmpfs(std::size_t sizeBytes);
+    // An exFAT file system of sizeBytes in an image file, on a loop device, mounted with mount.exfat-fuse.
+    static TestMount exfat(std::size_t sizeBytes);
+
+    TestMount(TestMount&& other) noexcept;
+    TestMount& operator=(TestMount&&) = delete;
+    ~TestMount();
+
+    bool available() const { return m_mounted; }
+    const std::string& why() const { return m_why; }
+    const std::string& path() const { return m_mountPoint; }
+
+private:
+    TestMount() = default;
+    void unmount();
+
+    std::string m_base;
+    std::string m_mountPoint;
+    std::string m_loopDevice;
+    std::string m_why;
+    bool m_mounted = false;
+};
+
+// Runs a shell command; answers its exit status, with what it printed in *output when given.
+int runCommand(const std::string& command, std::string* output = nullptr);
+
+} // namespace carrytune::test
