@@ -121,7 +121,7 @@ CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDi
 
 CopyResult FileCopier::copyAnonymous(Target& target) {
     const mode_t mode = target.sourceStat.st_mode & permissionBits;
-    UniqueFd out(::openat(target.destDir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    UniqueFd out(sys::openAnonymous(target.destDir, mode));
     if (!out) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
             m_publish[target.destDevice] = Publish::NamedTemporary;

@@ -1,6 +1,7 @@
 #include "syscalls.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace carrytune::sys {
@@ -20,6 +21,7 @@ const SysCallTable realCalls{
     [](int fd, const void* buffer, std::size_t size) { return ::write(fd, buffer, size); },
     [](int in, int out, std::size_t size) { return ::copy_file_range(in, nullptr, out, nullptr, size, 0); },
     [](int fd) { return ::syncfs(fd); },
+    [](int dir, mode_t mode) { return ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); },
 };
 
 SysCallTable calls = realCalls;
@@ -39,6 +41,10 @@ ssize_t write(int fd, const void* buffer, std::size_t size) {
 
 ssize_t copyFileRange(int in, int out, std::size_t size) {
     return retryOnEintr([&] { return calls.copyFileRange(in, out, size); });
+}
+
+int openAnonymous(int dir, mode_t mode) {
+    return retryOnEintr([&] { return calls.openAnonymous(dir, mode); });
 }
 
 int syncfs(int fd) {

@@ -15,6 +15,8 @@ struct SysCallTable {
     ssize_t (*write)(int fd, const void* buffer, std::size_t size);
     ssize_t (*copyFileRange)(int in, int out, std::size_t size);
     int (*syncfs)(int fd);
+    // openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode)
+    int (*openAnonymous)(int dir, mode_t mode);
 };
 
 // The calls in force; starts as the real ones.
@@ -27,5 +29,7 @@ ssize_t write(int fd, const void* buffer, std::size_t size);
 // copy_file_range from the current offsets of both descriptors.
 ssize_t copyFileRange(int in, int out, std::size_t size);
 int syncfs(int fd);
+// A new anonymous file in the folder dir, open for writing.
+int openAnonymous(int dir, mode_t mode);
 
 } // namespace carrytune::sys

@@ -35,6 +35,11 @@ std::vector<std::string> listFolder(const std::string& path);
 void removeTree(const std::string& path);
 // Sets the modification time of path to seconds since the epoch, plus nanoseconds.
 void setModificationTime(const std::string& path, long seconds, long nanoseconds = 0);
+// Names a parameterised test case by the name field of its parameter.
+struct CaseName {
+    template <typename Info> std::string operator()(const Info& info) const { return info.param.name; }
+};
+
 // Bytes of a given size with a pattern that differs from file to file.
 std::string patternBytes(std::size_t size, unsigned seed);
 
