@@ -30,6 +30,12 @@ void installSignalHandlers() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A parent may have blocked them; a stop asked for before now takes effect here.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
     // A file-size limit then fails the copy with "File too large" instead of killing the program.
     std::signal(SIGXFSZ, SIG_IGN);
 }

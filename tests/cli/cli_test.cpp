@@ -1,2 +1,142 @@
+// carrytune-cli run as a real program on the fixtures in tests/data/cli.
+
+#include "tempdir.h"
+
 #include <gtest/gtest.h>
-TEST(cli_test, placeholder) {}
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace carrytune;
+namespace test = carrytune::test;
+
+namespace {
+
+const std::string data = CARRYTUNE_TEST_DATA "/cli";
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs carrytune-cli with args; with stopFirst, SIGINT is sent before the program can act on it (blocked at
+// start, so it is pending when the program installs its handler).
+Outcome runCli(const std::vector<std::string>& args, bool stopFirst = false) {
+    test::TempDir capture;
+    const std::string outPath = capture / "out", errPath = capture / "err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t mask;
+    sigemptyset(&mask);
+    if (stopFirst) {
+        sigaddset(&mask, SIGINT);
+    }
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+
+    std::vector<std::string> all{CARRYTUNE_CLI};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : all) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    Outcome outcome;
+    if (posix_spawn(&pid, CARRYTUNE_CLI, &actions, &attributes, argv.data(), environ) != 0) {
+        ADD_FAILURE() << "could not start " << CARRYTUNE_CLI;
+        return outcome;
+    }
+    if (stopFirst) {
+        ::kill(pid, SIGINT);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.out = test::readFile(outPath);
+    outcome.err = test::readFile(errPath);
+    return outcome;
+}
+
+} // namespace
+
+TEST(cli_test, PlsFixtureCopiesAndReportsTheMissingEntry) {
+    test::TempDir dest;
+    const auto run = runCli({data + "/party.pls", dest.path()});
+    EXPECT_EQ(run.out, "Err: music/missing.mp3\nВсего 2 файлов из 3\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(test::listFolder(dest.path()), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(test::readFile(dest / "b.mp3"), test::readFile(data + "/music/sub/b.mp3"));
+}
+
+TEST(cli_test, WplFixtureWithEverythingFoundExitsZero) {
+    test::TempDir dest;
+    const auto run = runCli({data + "/party.wpl", dest.path()});
+    EXPECT_EQ(run.out, "Всего 2 файлов из 2\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(test::readFile(dest / "a.mp3"), test::readFile(data + "/music/a.mp3"));
+
+    const auto again = runCli({data + "/party.wpl", dest.path()}); // all there already: nothing overwritten
+    EXPECT_EQ(again.out, run.out);
+    EXPECT_EQ(again.status, 0);
+}
+
+TEST(cli_test, RunsThatCantStartExplainThemselves) {
+    test::TempDir dir;
+    test::writeFile(dir / "list.m3u", "a.mp3\n");
+    test::writeFile(dir / "file", "");
+    ASSERT_EQ(::mkfifo((dir / "pipe.pls").c_str(), 0600), 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    for (const auto& c : {
+             Case{{dir / "missing.pls", dir.path()}, "carrytune-cli: no such playlist: " + dir / "missing.pls\n"},
+             Case{{dir / "list.m3u", dir.path()}, "carrytune-cli: not a .pls or .wpl playlist: " + dir / "list.m3u\n"},
+             Case{{dir / "pipe.pls", dir.path()},
+                  "carrytune-cli: cannot read playlist: " + dir / "pipe.pls: Not a regular file\n"},
+             Case{{data + "/party.pls", dir / "file"}, "carrytune-cli: destination is not a folder: " + dir / "file\n"},
+             Case{{data + "/party.pls", dir / "none"}, "carrytune-cli: destination is not a folder: " + dir / "none\n"},
+         }) {
+        const auto run = runCli(c.args);
+        EXPECT_EQ(run.status, 2) << c.err;
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(test::listFolder(dir.path()), (std::vector<std::string>{"file", "list.m3u", "pipe.pls"}));
+}
+
+TEST(cli_test, HelpVersionAndWrongUsage) {
+    const auto help = runCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: carrytune-cli PLAYLIST DESTINATION"), std::string::npos);
+
+    const auto version = runCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "carrytune-cli 1.0.0\n");
+
+    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"only-one"}, {"a", "b", "c"}, {"--bogus", "x"}}) {
+        const auto run = runCli(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("Usage:"), std::string::npos);
+    }
+}
+
+TEST(cli_test, StoppedWithCtrlCItPrintsTheSummarySoFarAndExits130) {
+    test::TempDir dest;
+    const auto run = runCli({data + "/party.pls", dest.path()}, /*stopFirst=*/true);
+    EXPECT_EQ(run.status, 130);
+    EXPECT_EQ(run.out, "Всего 0 файлов из 3\n");
+    EXPECT_TRUE(test::listFolder(dest.path()).empty());
+}

@@ -1,0 +1,297 @@
+#include "copyrun.h"
+#include "mounts.h"
+#include "syscall_seam.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <sys/stat.h>
+
+using namespace carrytune;
+using Status = CopyRunResult::Status;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// A run with its log collected; the destination is fixed unless a test asks otherwise.
+struct Run {
+    Lines log;
+    CopyRunResult result;
+};
+
+Run runInto(const std::string& playlist, const std::string& destination, CopyRunHooks hooks = {}) {
+    Run run;
+    if (!hooks.destination) {
+        hooks.destination = [destination] { return destination; };
+    }
+    hooks.log = [&run](std::string_view line) { run.log.emplace_back(line); };
+    run.result = runCopy(playlist, hooks);
+    return run;
+}
+
+std::string pls(const Lines& entries) {
+    std::string text = "[playlist]\n";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        text += "File" + std::to_string(i + 1) + "=" + entries[i] + "\n";
+    }
+    return text + "NumberOfEntries=" + std::to_string(entries.size()) + "\n";
+}
+
+std::string wpl(const Lines& entries) {
+    std::string text = "<?wpl version=\"1.0\"?>\r\n<smil><body><seq>\r\n";
+    for (const auto& entry : entries) {
+        text += "<media src=\"" + entry + "\" tid=\"{x}\"/>\r\n";
+    }
+    return text + "</seq></body></smil>\r\n";
+}
+
+// A music folder with a few files, a playlist beside it, and an empty destination.
+struct Fixture {
+    test::TempDir root;
+    std::string music = root / "music";
+    std::string dest = root / "dest";
+    Fixture() {
+        test::writeFile(music + "/a.mp3", test::patternBytes(5000, 1));
+        test::writeFile(music + "/b.mp3", test::patternBytes(70'000, 2));
+        test::writeFile(music + "/sub/c.ogg", test::patternBytes(10, 3));
+        test::setModificationTime(music + "/a.mp3", 1'111'111'111, 0);
+        test::makeFolders(dest);
+    }
+    std::string playlist(const std::string& name, const std::string& text) {
+        test::writeFile(music + "/" + name, text);
+        return music + "/" + name;
+    }
+};
+
+} // namespace
+
+TEST(copyrun_test, CopiesFoundEntriesAndLogsMissingOnesInOrder) {
+    Fixture f;
+    const auto playlist =
+        f.playlist("list.pls", pls({f.music + "/a.mp3", "/nowhere/x.mp3", "sub/c.ogg", f.music + "/b.mp3",
+                                    f.music + "/sub", "missing.mp3"}));
+    const auto run = runInto(playlist, f.dest);
+
+    EXPECT_EQ(run.log, (Lines{"Err: /nowhere/x.mp3", "Err: " + f.music + "/sub", "Err: missing.mp3",
+                              summaryLine(3, 6)}));
+    EXPECT_EQ(run.result.status, Status::Finished);
+    EXPECT_EQ(run.result.found, 3u);
+    EXPECT_EQ(run.result.errors, 3u);
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3", "c.ogg"}));
+    for (const auto& name : {"a.mp3", "b.mp3"}) {
+        EXPECT_EQ(test::readFile(f.dest + "/" + name), test::readFile(f.music + "/" + name)) << name;
+    }
+    EXPECT_EQ(test::readFile(f.dest + "/c.ogg"), test::readFile(f.music + "/sub/c.ogg"));
+    struct stat st {};
+    ASSERT_EQ(::stat((f.dest + "/a.mp3").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1'111'111'111);
+}
+
+TEST(copyrun_test, SummaryLineIsTheRussianTextInUtf8) {
+    EXPECT_EQ(summaryLine(3, 12), "Всего 3 файлов из 12");
+    EXPECT_EQ(summaryLine(0, 0), "Всего 0 файлов из 0");
+}
+
+// Counting: the found count includes what was there already, duplicates count twice, and a second run over the
+// same list reports the same numbers while copying nothing.
+TEST(copyrun_test, CountsWhatIsThereAlreadyAndLeavesItUntouched) {
+    Fixture f;
+    test::writeFile(f.dest + "/a.mp3", "mine");
+    test::writeFile(f.music + "/other/b.mp3", "same name, other folder");
+    const auto playlist = f.playlist(
+        "list.wpl", wpl({f.music + "/a.mp3", f.music + "/b.mp3", f.music + "/b.mp3", f.music + "/other/b.mp3"}));
+
+    const auto first = runInto(playlist, f.dest);
+    EXPECT_EQ(first.log, Lines{summaryLine(4, 4)});
+    EXPECT_EQ(test::readFile(f.dest + "/a.mp3"), "mine");
+    EXPECT_EQ(test::readFile(f.dest + "/b.mp3"), test::readFile(f.music + "/b.mp3")); // the first of the two
+
+    const auto second = runInto(playlist, f.dest);
+    EXPECT_EQ(second.log, first.log);
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3"}));
+}
+
+TEST(copyrun_test, DestinationEqualToTheSourcesFolderCopiesNothing) {
+    Fixture f;
+    const auto playlist = f.playlist("list.pls", pls({"a.mp3", f.music + "/b.mp3", "gone.mp3"}));
+    const auto before = test::listFolder(f.music);
+    const auto run = runInto(playlist, f.music);
+    EXPECT_EQ(run.log, (Lines{"Err: gone.mp3", summaryLine(2, 3)}));
+    EXPECT_EQ(test::listFolder(f.music), before);
+}
+
+// Relative entries mean the playlist's folder, wherever the process's working directory is; the log shows them as
+// written.
+TEST(copyrun_test, RelativeEntriesAreTakenFromThePlaylistsFolder) {
+    Fixture f;
+    test::writeFile(f.root / "elsewhere/a.mp3", "decoy");
+    const auto playlist = f.playlist("list.pls", pls({"a.mp3", "./sub/c.ogg", "../music/b.mp3", "x/../none.mp3"}));
+    const std::string cwd = ::get_current_dir_name();
+    ASSERT_EQ(::chdir((f.root / "elsewhere").c_str()), 0);
+    const auto run = runInto(playlist, f.dest);
+    ASSERT_EQ(::chdir(cwd.c_str()), 0);
+
+    EXPECT_EQ(run.log, (Lines{"Err: x/../none.mp3", summaryLine(3, 4)}));
+    EXPECT_EQ(test::readFile(f.dest + "/a.mp3"), test::readFile(f.music + "/a.mp3"));
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3", "c.ogg"}));
+}
+
+TEST(copyrun_test, EmptyEntriesAndEmptyListsAreReported) {
+    Fixture f;
+    const auto withEmpty = f.playlist("empty-entry.wpl", "<media src=\"\"/>\n<media src=\"a.mp3\n");
+    EXPECT_EQ(runInto(withEmpty, f.dest).log, (Lines{"Err: ", "Err: ", summaryLine(0, 2)}));
+
+    const auto noEntries = f.playlist("none.pls", "[playlist]\nNumberOfEntries=0\n");
+    EXPECT_EQ(runInto(noEntries, f.dest).log, Lines{summaryLine(0, 0)});
+}
+
+TEST(copyrun_test, RunsThatCantStartLogNothing) {
+    Fixture f;
+    ASSERT_EQ(::mkfifo((f.music + "/pipe.pls").c_str(), 0600), 0);
+    test::makeFolders(f.music + "/folder.pls");
+    struct Case {
+        std::string playlist;
+        Status status;
+    };
+    for (const auto& c : {
+             Case{f.music + "/missing.pls", Status::NoPlaylist},
+             Case{f.music + "/folder.pls", Status::NoPlaylist},
+             Case{f.playlist("list.m3u", "a.mp3\n"), Status::UnknownKind},
+             Case{f.playlist("list", pls({"a.mp3"})), Status::UnknownKind},
+             Case{f.playlist("list.pls.bak", pls({"a.mp3"})), Status::UnknownKind},
+             Case{f.playlist("x.pls/list", pls({"a.mp3"})), Status::UnknownKind}, // the dot is in a folder's name
+             Case{f.music + "/pipe.pls", Status::Unreadable},
+         }) {
+        const auto run = runInto(c.playlist, f.dest);
+        EXPECT_EQ(run.result.status, c.status) << c.playlist;
+        EXPECT_TRUE(run.log.empty()) << c.playlist;
+    }
+    EXPECT_TRUE(test::listFolder(f.dest).empty());
+}
+
+// The reader is chosen by the lowered extension, and the playlist is opened by its real name.
+TEST(copyrun_test, CapitalsInThePlaylistsNameStillWork) {
+    Fixture f;
+    const auto upper = f.playlist("Party.PLS", pls({"a.mp3"}));
+    const auto mixed = f.playlist("Mixed.Wpl", wpl({"b.mp3"}));
+    EXPECT_EQ(runInto(upper, f.dest).log, Lines{summaryLine(1, 1)});
+    EXPECT_EQ(runInto(mixed, f.dest).log, Lines{summaryLine(1, 1)});
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3"}));
+}
+
+TEST(copyrun_test, AFailedCopyIsLoggedWithItsReasonAndNotCounted) {
+    Fixture f;
+    test::makeFolders(f.dest + "/a.mp3"); // the name is taken by a folder
+    ASSERT_EQ(::mkfifo((f.music + "/pipe.mp3").c_str(), 0600), 0);
+    const auto playlist = f.playlist("list.pls", pls({"a.mp3", "pipe.mp3", "b.mp3"}));
+    const auto run = runInto(playlist, f.dest);
+    EXPECT_EQ(run.log, (Lines{"Err: a.mp3 (File exists)", "Err: pipe.mp3 (Not a regular file)", summaryLine(1, 3)}));
+    EXPECT_EQ(run.result.errors, 2u);
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3"}));
+}
+
+TEST(copyrun_test, AFullDiskLeavesNoPartialFile) {
+    auto tmpfs = test::TestMount::tmpfs(1 << 20);
+    if (!tmpfs.available()) {
+        GTEST_SKIP() << tmpfs.why();
+    }
+    Fixture f;
+    test::writeFile(f.music + "/big1.mp3", test::patternBytes(600'000, 4));
+    test::writeFile(f.music + "/big2.mp3", test::patternBytes(600'000, 5));
+    const auto playlist = f.playlist("list.pls", pls({"big1.mp3", "big2.mp3", "a.mp3"}));
+    const auto run = runInto(playlist, tmpfs.path());
+    EXPECT_EQ(run.log, (Lines{"Err: big2.mp3 (No space left on device)", summaryLine(2, 3)}));
+    EXPECT_EQ(test::listFolder(tmpfs.path()), (Lines{"a.mp3", "big1.mp3"}));
+    EXPECT_EQ(test::readFile(tmpfs.path() + "/big1.mp3"), test::readFile(f.music + "/big1.mp3"));
+}
+
+TEST(copyrun_test, AMissingDestinationFailsEachCopyWithItsReason) {
+    Fixture f;
+    const auto playlist = f.playlist("list.pls", pls({"a.mp3", "gone.mp3"}));
+    const auto run = runInto(playlist, f.root / "no-such-folder");
+    EXPECT_EQ(run.log, (Lines{"Err: a.mp3 (No such file or directory)", "Err: gone.mp3", summaryLine(0, 2)}));
+}
+
+// The destination is asked for before each entry that needs it, so a change of folder during a run applies to
+// the entries still to come.
+TEST(copyrun_test, TheDestinationIsAskedForAfreshForEachEntry) {
+    Fixture f;
+    test::makeFolders(f.root / "dest2");
+    const auto playlist = f.playlist("list.pls", pls({"a.mp3", "missing.mp3", "b.mp3"}));
+    int asked = 0;
+    int afterEntry = 0;
+    std::vector<RunProgress> progress;
+    CopyRunHooks hooks;
+    hooks.destination = [&] { return ++asked == 1 ? f.dest : f.root / "dest2"; };
+    hooks.afterEntry = [&] { ++afterEntry; };
+    hooks.progress = [&](const RunProgress& p) { progress.push_back(p); };
+    const auto run = runInto(playlist, {}, hooks);
+
+    EXPECT_EQ(asked, 2); // not for the missing entry
+    EXPECT_EQ(afterEntry, 3);
+    EXPECT_EQ(test::listFolder(f.dest), Lines{"a.mp3"});
+    EXPECT_EQ(test::listFolder(f.root / "dest2"), Lines{"b.mp3"});
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().entriesDone, 3u);
+    EXPECT_EQ(progress.back().entries, 3u);
+    EXPECT_EQ(run.log.back(), summaryLine(2, 3));
+}
+
+TEST(copyrun_test, AStopRequestFinishesNothingNew) {
+    Fixture f;
+    test::writeFile(f.music + "/big.mp3", test::patternBytes(5 << 20, 6));
+    const auto playlist = f.playlist("list.pls", pls({"a.mp3", "big.mp3", "b.mp3"}));
+    bool stop = false;
+    CopyRunHooks hooks;
+    hooks.afterEntry = [&] { stop = true; };
+    hooks.progress = [&](const RunProgress& p) {
+        if (p.fileDone > 0 && p.fileDone < p.fileSize) {
+            stop = true;
+        }
+    };
+    hooks.stopRequested = [&] { return stop; };
+    const auto run = runInto(playlist, f.dest, hooks);
+
+    EXPECT_EQ(run.result.status, Status::Interrupted);
+    EXPECT_EQ(run.log, Lines{summaryLine(1, 3)});
+    EXPECT_EQ(test::listFolder(f.dest), Lines{"a.mp3"});
+}
+
+TEST(copyrun_test, AnExceptionEndsTheRunWithTheSummaryAndItsMessage) {
+    Fixture f;
+    const auto playlist = f.playlist("list.pls", pls({"missing.mp3", "a.mp3", "b.mp3"}));
+    int entries = 0;
+    CopyRunHooks hooks;
+    hooks.afterEntry = [&] {
+        if (++entries == 2) {
+            throw std::runtime_error("something broke");
+        }
+    };
+    const auto run = runInto(playlist, f.dest, hooks);
+    EXPECT_EQ(run.result.status, Status::Failed);
+    EXPECT_EQ(run.log, (Lines{"Err: missing.mp3", summaryLine(1, 3), "something broke"}));
+}
+
+// A failing flush can't be provoked on a real disk here: the seam gives one.
+TEST(copyrun_test, AFlushErrorIsLoggedBeforeTheSummary) {
+    Fixture f;
+    test::SysCallSeam seam;
+    static int flushes;
+    flushes = 0;
+    seam.calls().syncfs = [](int) {
+        ++flushes;
+        errno = EIO;
+        return -1;
+    };
+    const auto playlist = f.playlist("list.pls", pls({"a.mp3", "b.mp3"}));
+    const auto run = runInto(playlist, f.dest);
+    EXPECT_EQ(flushes, 1); // once per file system, not per file
+    EXPECT_EQ(run.log, (Lines{"Err: " + f.dest + " (Input/output error)", summaryLine(2, 2)}));
+    EXPECT_EQ(run.result.errors, 1u);
+
+    const auto rerun = runInto(playlist, f.dest);
+    EXPECT_EQ(flushes, 1) << "nothing copied, nothing to flush";
+    EXPECT_EQ(rerun.log, Lines{summaryLine(2, 2)});
+}
