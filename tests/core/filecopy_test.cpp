@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <iostream>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -136,17 +137,22 @@ TEST(filecopy_test, CopiesOnlyRegularFiles) {
     EXPECT_EQ(test::listFolder(dest.path()), std::vector<std::string>{"link.mp3"});
 }
 
+// A full tmpfs (O_TMPFILE) and a full exFAT (the final name created, then removed) alike.
 TEST(filecopy_test, AFullDiskLeavesNoPartialFile) {
-    auto tmpfs = test::TestMount::tmpfs(1 << 20);
-    if (!tmpfs.available()) {
-        GTEST_SKIP() << tmpfs.why();
-    }
     test::TempDir source;
-    test::writeFile(source / "big.mp3", test::patternBytes(3 << 20, 3));
-    const auto result = copyInto(source / "big.mp3", tmpfs.path(), "big.mp3");
-    EXPECT_EQ(result.status, Status::Failed);
-    EXPECT_EQ(result.reason, "No space left on device");
-    EXPECT_TRUE(test::listFolder(tmpfs.path()).empty());
+    test::writeFile(source / "big.mp3", test::patternBytes(12 << 20, 3));
+    for (const auto mountFull : {+[] { return test::TestMount::tmpfs(1 << 20); },
+                                 +[] { return test::TestMount::exfat(8 << 20); }}) {
+        const auto mount = mountFull();
+        if (!mount.available()) {
+            std::cout << "[  SKIPPED ] " << mount.why() << "\n";
+            continue;
+        }
+        const auto result = copyInto(source / "big.mp3", mount.path(), "big.mp3");
+        EXPECT_EQ(result.status, Status::Failed);
+        EXPECT_EQ(result.reason, "No space left on device");
+        EXPECT_TRUE(test::listFolder(mount.path()).empty());
+    }
 }
 
 TEST(filecopy_test, AFileSizeLimitLeavesNoPartialFile) {
@@ -276,17 +282,4 @@ TEST(filecopy_test, CopiesOntoExfat) {
                                      [](std::uint64_t, std::uint64_t) { return false; });
     EXPECT_EQ(stopped.status, Status::Interrupted);
     EXPECT_EQ(test::listFolder(exfat.path()), std::vector<std::string>{"a.mp3"});
-}
-
-TEST(filecopy_test, AFullExfatLeavesNoPartialFile) {
-    auto exfat = test::TestMount::exfat(8 << 20);
-    if (!exfat.available()) {
-        GTEST_SKIP() << exfat.why();
-    }
-    test::TempDir source;
-    test::writeFile(source / "big.mp3", test::patternBytes(12 << 20, 12));
-    const auto result = copyInto(source / "big.mp3", exfat.path(), "big.mp3");
-    EXPECT_EQ(result.status, Status::Failed);
-    EXPECT_EQ(result.reason, "No space left on device");
-    EXPECT_TRUE(test::listFolder(exfat.path()).empty());
 }
