@@ -1,5 +1,51 @@
 #include "tform2.h"
 
+#include <QKeyEvent>
+#include <algorithm>
+
 TForm2* Form2 = nullptr;
 
-TForm2::TForm2(QWidget* parent) : QWidget(parent) { setupUi(this); }
+TForm2::TForm2(QWidget* parent) : QWidget(parent) {
+    setupUi(this);
+    setWindowFlags(windowFlags() | Qt::Window | Qt::WindowStaysOnTopHint);
+    // Only the main window's closing ends the program; closing this one merely hides it.
+    setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void TForm2::showAbout(const QWidget* mainWindow) {
+    if (!isVisible()) {
+        if (!m_placed) {
+            move(centredOver(mainWindow));
+            m_placed = true;
+        }
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+QPoint TForm2::centredOver(const QWidget* mainWindow) const {
+    const QRect mainFrame = mainWindow->frameGeometry();
+    const QSize frame = size() + (mainFrame.size() - mainWindow->size());
+    const int left = mainFrame.left() + (mainFrame.width() - frame.width()) / 2;
+    const int top = mainFrame.top() + (mainFrame.height() - frame.height()) / 2;
+    return {std::max(left, 0), std::max(top, 0)};
+}
+
+void TForm2::FormKeyPress(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        close();
+        event->accept();
+        break;
+    default:
+        event->ignore();
+        break;
+    }
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    FormKeyPress(event);
+}
