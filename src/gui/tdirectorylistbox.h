@@ -2,10 +2,11 @@
 // The directory list: its current directory is the destination.
 //
 // Shows the path of its current directory one level per item, from "/" down, each level indented one step
-// further with an open-folder icon, followed by the folders directly below it (closed-folder icon, sorted as a
-// file manager sorts them, hidden folders left out). A double click or Enter on an item makes that folder
-// current. It starts at the process's working directory and never changes it. A folder that can't be read
-// still opens, showing no subfolders. Paths are byte strings, as the file system holds them.
+// further with an open-folder icon, followed by the folders directly below it (closed-folder icon, sorted as
+// a file manager sorts them, hidden folders left out; links to folders count as folders). A double click or
+// Enter on an item makes that folder current. It starts at the process's working directory and never changes
+// it. A folder that can't be read, or no longer exists, still opens, showing no subfolders. Paths are byte
+// strings, as the file system holds them; names are decoded only for display.
 
 #include <QByteArray>
 #include <QListWidget>
@@ -14,14 +15,31 @@ class TDirectoryListBox : public QListWidget {
     Q_OBJECT
 
 public:
+    // Item data: the item's depth below "/" (int, "/" is 0) and its folder's full path (QByteArray).
+    static constexpr int LevelRole = Qt::UserRole;
+    static constexpr int PathRole = Qt::UserRole + 1;
+    // The height of every item and the step by which each level is indented, in pixels.
+    static constexpr int ItemHeight = 16;
+    static constexpr int IndentStep = 8;
+
     explicit TDirectoryListBox(QWidget* parent = nullptr);
 
     // The current directory: no trailing "/", except "/" itself.
-    QByteArray directory() const;
-    // Makes path (absolute; a trailing "/" is dropped) the current directory and shows it.
+    QByteArray directory() const { return m_directory; }
+    // Makes path (absolute; a trailing "/" is dropped) the current directory and shows it afresh. Emits
+    // directoryChanged when the directory is another than before.
     void setDirectory(const QByteArray& path);
 
 signals:
-    // After the current directory changed.
+    // After the current directory changed and is shown.
     void directoryChanged(const QByteArray& path);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void openItem(QListWidgetItem* item);
+    void showDirectory();
+
+    QByteArray m_directory;
 };

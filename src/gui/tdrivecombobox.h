@@ -1,13 +1,20 @@
 #pragma once
-// The drive selector: the mounted volumes a user would pick from, each shown by its mount point and name.
+// The drive selector: the mounted volumes a user would pick from, each shown by its mount point and name
+// ("/media/stick  (MUSIC)").
 //
-// Linked to a directory list, it selects the volume that holds the list's current directory and follows it as
-// it changes. Choosing a volume makes the list show that volume's current directory: the folder last opened on
-// it in this session, else its mount point.
+// Linked to a directory list, it selects the volume that holds the list's current directory (none when no
+// volume does) and follows it as it changes, remembering for each volume the folder last shown on it in this
+// session. Choosing a volume makes the list show that volume's current directory: the folder last opened on
+// it, else (never visited, or that folder is gone) its mount point. The volumes are read again each time the
+// popup opens, so a stick plugged in after start appears. Each item's data is its mount point, as bytes.
 
 #include "mounts.h"
 
+#include <QByteArray>
 #include <QComboBox>
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 class TDirectoryListBox;
@@ -16,15 +23,31 @@ class TDriveComboBox : public QComboBox {
     Q_OBJECT
 
 public:
+    using VolumeSource = std::function<std::vector<carrytune::Volume>()>;
+
     explicit TDriveComboBox(QWidget* parent = nullptr);
 
     // Links the list whose directory this selector follows and sets.
     void setDirList(TDirectoryListBox* list);
-    // Replaces the volumes shown (the constructor reads the system's own).
+    // Replaces the volumes shown (the constructor reads the system's own). The selection stays on the volume
+    // that holds the list's directory.
     void setVolumes(std::vector<carrytune::Volume> volumes);
     const std::vector<carrytune::Volume>& volumes() const { return m_volumes; }
+    // Where the volumes are read from when the popup opens: carrytune::listVolumes unless replaced. Replacing
+    // it reads the volumes from the new source at once.
+    void setVolumeSource(VolumeSource source);
+
+    // Reads the volumes afresh, then opens the list of them.
+    void showPopup() override;
 
 private:
+    void followDirectory(const QByteArray& path);
+    void openVolume(int index);
+    void selectHolding(const QByteArray& path);
+
     std::vector<carrytune::Volume> m_volumes;
+    VolumeSource m_source;
+    // The folder last shown on each volume, by mount point.
+    std::map<std::string, QByteArray> m_lastFolder;
     TDirectoryListBox* m_list = nullptr;
 };

@@ -1,5 +1,5 @@
 #include "copyrun.h"
-#include "mounts.h"
+#include "testmount.h"
 #include "syscall_seam.h"
 #include "tempdir.h"
 

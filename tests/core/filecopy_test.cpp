@@ -1,5 +1,5 @@
 #include "filecopy.h"
-#include "mounts.h"
+#include "testmount.h"
 #include "syscall_seam.h"
 #include "tempdir.h"
 #include "unique_fd.h"

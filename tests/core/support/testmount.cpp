@@ -1,4 +1,4 @@
-#include "mounts.h"
+#include "testmount.h"
 
 #include <array>
 #include <cerrno>
