@@ -2,6 +2,8 @@
 
 #include "paths.h"
 
+#include <algorithm>
+
 namespace carrytune {
 namespace {
 
@@ -10,8 +12,7 @@ std::string_view trimBlanks(std::string_view text) {
     if (first == std::string_view::npos) {
         return {};
     }
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 std::string_view unquote(std::string_view value) {
@@ -21,61 +22,85 @@ std::string_view unquote(std::string_view value) {
     return value;
 }
 
-// The text's lines by CR LF, LF and CR; unlike splitTextLines a NUL byte is an ordinary byte here.
-template <typename Visit> void forEachLine(std::string_view text, Visit visit) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const auto end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            visit(text.substr(start));
-            return;
+// The name inside a "[name]" line, or nothing for any other line.
+std::optional<std::string_view> sectionHeader(std::string_view line) {
+    line = trimBlanks(line);
+    if (line.empty() || line.front() != '[') {
+        return std::nullopt;
+    }
+    const auto close = line.find(']');
+    if (close == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return trimBlanks(line.substr(1, close - 1));
+}
+
+// Names match regardless of ASCII case: they are lowered once, where they stand in the file's bytes.
+void lowerInPlace(std::string& bytes, std::string_view name) {
+    const auto first = static_cast<std::size_t>(name.data() - bytes.data());
+    for (std::size_t i = first; i < first + name.size(); ++i) {
+        if (bytes[i] >= 'A' && bytes[i] <= 'Z') {
+            bytes[i] = static_cast<char>(bytes[i] - 'A' + 'a');
         }
-        visit(text.substr(start, end - start));
-        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
     }
 }
 
 } // namespace
 
+// One pass: find the sections and lower every name. Values are found again when asked for, so nothing per key
+// is stored.
 IniFile::IniFile(std::string bytes) : m_bytes(std::move(bytes)) {
     std::string_view text(m_bytes);
     if (text.starts_with("\xEF\xBB\xBF")) {
         text.remove_prefix(3);
     }
-    Keys* current = nullptr; // null before the first section and inside a repeated one
-    forEachLine(text, [&](std::string_view rawLine) {
-        const auto line = trimBlanks(rawLine);
-        if (line.empty() || line.front() == ';') {
-            return;
+    Section* current = nullptr; // null before the first section and inside a repeated one
+    const auto closeBody = [&](const char* end) {
+        if (current != nullptr) {
+            current->body = std::string_view(current->body.data(), static_cast<std::size_t>(end - current->body.data()));
         }
-        if (line.front() == '[') {
-            const auto close = line.find(']');
-            if (close == std::string_view::npos) {
-                return;
+    };
+    forEachLine(text, [&](std::string_view line) {
+        if (const auto name = sectionHeader(line)) {
+            closeBody(line.data());
+            lowerInPlace(m_bytes, *name);
+            current = findSection(*name) != nullptr
+                          ? nullptr
+                          : &m_sections.emplace_back(Section{*name, std::string_view(line.data() + line.size(), 0)});
+        } else if (current != nullptr) {
+            if (const auto key = parseKeyLine(line)) {
+                lowerInPlace(m_bytes, key->first);
             }
-            auto [where, inserted] = m_sections.try_emplace(lowerCase(trimBlanks(line.substr(1, close - 1))));
-            current = inserted ? &where->second : nullptr;
-            return;
         }
-        const auto equals = line.find('=');
-        if (current == nullptr || equals == std::string_view::npos) {
-            return;
-        }
-        current->try_emplace(lowerCase(trimBlanks(line.substr(0, equals))),
-                             unquote(trimBlanks(line.substr(equals + 1))));
     });
+    closeBody(text.data() + text.size());
+}
+
+std::optional<std::pair<std::string_view, std::string_view>> IniFile::parseKeyLine(std::string_view line) {
+    line = trimBlanks(line);
+    const auto equals = line.find('=');
+    if (line.empty() || line.front() == ';' || equals == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return std::pair{trimBlanks(line.substr(0, equals)), unquote(trimBlanks(line.substr(equals + 1)))};
+}
+
+const IniFile::Section* IniFile::findSection(std::string_view name) const {
+    const std::string lowered = lowerCase(name);
+    const auto found = std::find_if(m_sections.begin(), m_sections.end(),
+                                    [&](const Section& section) { return section.name == lowered; });
+    return found == m_sections.end() ? nullptr : &*found;
 }
 
 std::optional<std::string_view> IniFile::value(std::string_view section, std::string_view key) const {
-    const auto foundSection = m_sections.find(lowerCase(section));
-    if (foundSection == m_sections.end()) {
-        return std::nullopt;
-    }
-    const auto foundKey = foundSection->second.find(lowerCase(key));
-    if (foundKey == foundSection->second.end()) {
-        return std::nullopt;
-    }
-    return foundKey->second;
+    const std::string lowered = lowerCase(key);
+    std::optional<std::string_view> result;
+    forEachKey(section, [&](std::string_view name, std::string_view value) {
+        if (!result && name == lowered) {
+            result = value;
+        }
+    });
+    return result;
 }
 
 } // namespace carrytune
