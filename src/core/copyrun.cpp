@@ -2,6 +2,7 @@
 
 #include "entrylist.h"
 #include "filecopy.h"
+#include "folderlisting.h"
 #include "paths.h"
 #include "plsreader.h"
 #include "syscalls.h"
@@ -13,11 +14,23 @@
 #include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <optional>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace carrytune {
 namespace {
+
+// A folder is listed once this many of its names have been looked up: from then on a name found in the
+// listing costs no system call, which is what makes a rerun over a full destination fast.
+constexpr std::size_t listingThreshold = 16;
+
+bool lookUpFile(int dir, const char* path) {
+    struct stat st {};
+    return ::fstatat(dir, path, &st, 0) == 0 && !S_ISDIR(st.st_mode);
+}
 
 // The destination folder, opened once and opened again only when its path changes.
 class DestinationFolder {
@@ -28,16 +41,78 @@ public:
             m_path = path;
             m_fd.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             m_error = m_fd ? 0 : errno;
+            m_listing.reset();
+            m_lookups = 0;
         }
         return m_fd.get();
     }
     int error() const { return m_error; }
     const std::string& path() const { return m_path; }
 
+    // True when the open folder holds something of that name that is not a folder.
+    bool holdsFile(const std::string& name) {
+        if (!m_listing && ++m_lookups >= listingThreshold) {
+            m_listing.emplace(m_fd.get());
+        }
+        return (m_listing && m_listing->holdsFile(name)) || lookUpFile(m_fd.get(), name.c_str());
+    }
+    // Records a copy made into the open folder.
+    void addFile(const std::string& name) {
+        if (m_listing) {
+            m_listing->addFile(name);
+        }
+    }
+
 private:
     std::string m_path;
     UniqueFd m_fd;
     int m_error = 0;
+    std::optional<FolderListing> m_listing;
+    std::size_t m_lookups = 0;
+};
+
+// Whether entries name existing files (not folders), relative ones taken from the playlist's folder.
+class SourceFiles {
+public:
+    explicit SourceFiles(int playlistFolder) : m_base(playlistFolder) {}
+
+    bool exist(const std::string& entry) {
+        if (entry.empty()) {
+            return false;
+        }
+        const auto slash = entry.rfind('/');
+        const std::string_view folder = slash == std::string::npos ? std::string_view(".")
+                                        : slash == 0               ? std::string_view("/")
+                                                                   : std::string_view(entry).substr(0, slash);
+        const std::string_view name =
+            slash == std::string::npos ? std::string_view(entry) : std::string_view(entry).substr(slash + 1);
+        if (name.empty() || name == "." || name == "..") {
+            return lookUpFile(m_base, entry.c_str());
+        }
+        auto found = m_folders.find(folder);
+        if (found == m_folders.end()) {
+            found = m_folders.emplace(std::string(folder), Folder{}).first;
+        }
+        Folder& known = found->second;
+        if (!known.listing && ++known.lookups >= listingThreshold) {
+            const UniqueFd dir(::openat(m_base, found->first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            known.listing.emplace(dir.get());
+        }
+        return (known.listing && known.listing->holdsFile(name)) || lookUpFile(m_base, entry.c_str());
+    }
+
+private:
+    struct Folder {
+        std::size_t lookups = 0;
+        std::optional<FolderListing> listing;
+    };
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+
+    int m_base;
+    std::unordered_map<std::string, Folder, Hash, std::equal_to<>> m_folders;
 };
 
 // The file systems copied into, each flushed once at the end.
@@ -76,16 +151,6 @@ private:
     };
     std::vector<Target> m_targets;
 };
-
-bool sourceExists(int sourceDir, const std::string& entry) {
-    struct stat st {};
-    return !entry.empty() && ::fstatat(sourceDir, entry.c_str(), &st, 0) == 0 && !S_ISDIR(st.st_mode);
-}
-
-bool destinationExists(int destDir, const std::string& name) {
-    struct stat st {};
-    return ::fstatat(destDir, name.c_str(), &st, 0) == 0 && !S_ISDIR(st.st_mode);
-}
 
 } // namespace
 
@@ -128,6 +193,7 @@ CopyRunResult runCopy(const std::string& playlist, const CopyRunHooks& hooks) {
         }
 
         FileCopier copier;
+        SourceFiles sources(sourceDir.get());
         DestinationFolder destination;
         FlushList flushList;
         RunProgress progress{0, list.size(), 0, 0};
@@ -138,7 +204,7 @@ CopyRunResult runCopy(const std::string& playlist, const CopyRunHooks& hooks) {
                 break;
             }
             const std::string& entry = list[index];
-            if (!sourceExists(sourceDir.get(), entry)) {
+            if (!sources.exist(entry)) {
                 log("Err: " + entry);
                 ++result.errors;
             } else {
@@ -147,7 +213,7 @@ CopyRunResult runCopy(const std::string& playlist, const CopyRunHooks& hooks) {
                 if (destDir < 0) {
                     log("Err: " + entry + " (" + std::strerror(destination.error()) + ")");
                     ++result.errors;
-                } else if (destinationExists(destDir, name)) {
+                } else if (destination.holdsFile(name)) {
                     ++result.found;
                 } else {
                     const auto copied = copier.copy(
@@ -168,6 +234,7 @@ CopyRunResult runCopy(const std::string& playlist, const CopyRunHooks& hooks) {
                         ++result.errors;
                     } else {
                         ++result.found;
+                        destination.addFile(name);
                         flushList.add(destDir, destination.path());
                     }
                 }

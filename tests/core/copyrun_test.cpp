@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -294,4 +295,89 @@ TEST(copyrun_test, AFlushErrorIsLoggedBeforeTheSummary) {
     const auto rerun = runInto(playlist, f.dest);
     EXPECT_EQ(flushes, 1) << "nothing copied, nothing to flush";
     EXPECT_EQ(rerun.log, Lines{summaryLine(2, 2)});
+}
+
+// Past a few lookups a folder is listed once instead of looked up per name. The answers must stay those of a
+// lookup: links followed, folders and dangling links not files, and a file that appears in the destination
+// after the listing still found there and left untouched.
+TEST(copyrun_test, ManyEntriesInOneFolderAnswerAsLookupsWould) {
+    Fixture f;
+    Lines entries;
+    Lines expectedLog;
+    Lines expectedCopies;
+    std::size_t found = 0;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "song" + std::to_string(i) + ".mp3";
+        switch (i % 8) {
+        case 0: // missing
+            expectedLog.push_back("Err: " + name);
+            break;
+        case 1: // a folder
+            test::makeFolders(f.music + "/" + name);
+            expectedLog.push_back("Err: " + name);
+            break;
+        case 2: // a link to a file
+            ASSERT_EQ(::symlink("a.mp3", (f.music + "/" + name).c_str()), 0);
+            expectedCopies.push_back(name);
+            ++found;
+            break;
+        case 3: // a dangling link
+            ASSERT_EQ(::symlink("nowhere.mp3", (f.music + "/" + name).c_str()), 0);
+            expectedLog.push_back("Err: " + name);
+            break;
+        case 4: // there already in the destination
+            test::writeFile(f.music + "/" + name, "new");
+            test::writeFile(f.dest + "/" + name, "old");
+            expectedCopies.push_back(name);
+            ++found;
+            break;
+        case 5: // appears in the destination during the run, after the listing
+            test::writeFile(f.music + "/" + name, "new");
+            expectedCopies.push_back(name);
+            ++found;
+            break;
+        default:
+            test::writeFile(f.music + "/" + name, "new");
+            expectedCopies.push_back(name);
+            ++found;
+        }
+        entries.push_back(name);
+    }
+    std::sort(expectedCopies.begin(), expectedCopies.end());
+    expectedLog.push_back(summaryLine(found, entries.size()));
+    const auto playlist = f.playlist("list.pls", pls(entries));
+    std::size_t done = 0;
+    CopyRunHooks hooks;
+    hooks.afterEntry = [&] {
+        // entry 30 is a "case 6", 37 a "case 5": write the latter's copy before the run reaches it
+        if (++done == 30) {
+            test::writeFile(f.dest + "/song37.mp3", "theirs");
+        }
+    };
+    const auto run = runInto(playlist, f.dest, hooks);
+
+    EXPECT_EQ(run.log, expectedLog);
+    EXPECT_EQ(test::listFolder(f.dest), expectedCopies);
+    EXPECT_EQ(test::readFile(f.dest + "/song4.mp3"), "old");
+    EXPECT_EQ(test::readFile(f.dest + "/song37.mp3"), "theirs");
+}
+
+// exFAT ignores case: a listing can't know that "SONG.MP3" is "song.mp3", so a name it misses is looked up.
+TEST(copyrun_test, ANameThatDiffersOnlyInCaseIsThereOnExfat) {
+    auto exfat = test::TestMount::exfat(32 << 20);
+    if (!exfat.available()) {
+        GTEST_SKIP() << exfat.why();
+    }
+    Fixture f;
+    Lines entries;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "Song" + std::to_string(i) + ".MP3";
+        test::writeFile(f.music + "/" + name, "new");
+        test::writeFile(exfat.path() + "/song" + std::to_string(i) + ".mp3", "old");
+        entries.push_back(name);
+    }
+    const auto run = runInto(f.playlist("list.pls", pls(entries)), exfat.path());
+    EXPECT_EQ(run.log, Lines{summaryLine(40, 40)});
+    EXPECT_EQ(test::readFile(exfat.path() + "/song39.mp3"), "old");
+    EXPECT_EQ(test::listFolder(exfat.path()).size(), 40u);
 }

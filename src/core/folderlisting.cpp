@@ -1,0 +1,39 @@
+#include "folderlisting.h"
+
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace carrytune {
+
+FolderListing::FolderListing(int dir) {
+    // A descriptor of its own, so that reading the entries moves no offset of the caller's.
+    const int own = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0) {
+        return;
+    }
+    DIR* stream = ::fdopendir(own);
+    if (stream == nullptr) {
+        ::close(own);
+        return;
+    }
+    while (const dirent* entry = ::readdir(stream)) {
+        bool file = entry->d_type != DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            file = ::fstatat(dir, entry->d_name, &st, 0) == 0 && !S_ISDIR(st.st_mode);
+        }
+        if (file) {
+            m_files.emplace(entry->d_name);
+        }
+    }
+    ::closedir(stream);
+}
+
+bool FolderListing::holdsFile(std::string_view name) const { return m_files.find(name) != m_files.end(); }
+
+void FolderListing::addFile(std::string_view name) { m_files.emplace(name); }
+
+} // namespace carrytune
