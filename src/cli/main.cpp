@@ -22,7 +22,9 @@ constexpr int exitInterrupted = 130;
 
 volatile std::sig_atomic_t stopSignal = 0;
 
-extern "C" void onStopSignal(int signal) { stopSignal = signal; }
+extern "C" void onStopSignal(int signal) {
+    stopSignal = signal;
+}
 
 void installSignalHandlers() {
     struct sigaction action {};

@@ -13,9 +13,9 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <optional>
 #include <string_view>
+#include <sys/stat.h>
 #include <system_error>
 #include <unordered_map>
 #include <vector>
@@ -216,15 +216,15 @@ CopyRunResult runCopy(const std::string& playlist, const CopyRunHooks& hooks) {
                 } else if (destination.holdsFile(name)) {
                     ++result.found;
                 } else {
-                    const auto copied = copier.copy(
-                        sourceDir.get(), entry, destDir, name, [&](std::uint64_t done, std::uint64_t total) {
-                            if (hooks.progress) {
-                                progress.fileDone = done;
-                                progress.fileSize = total;
-                                hooks.progress(progress);
-                            }
-                            return !stop();
-                        });
+                    const auto copied = copier.copy(sourceDir.get(), entry, destDir, name,
+                                                    [&](std::uint64_t done, std::uint64_t total) {
+                                                        if (hooks.progress) {
+                                                            progress.fileDone = done;
+                                                            progress.fileSize = total;
+                                                            hooks.progress(progress);
+                                                        }
+                                                        return !stop();
+                                                    });
                     if (copied.status == CopyResult::Status::Interrupted) {
                         result.status = CopyRunResult::Status::Interrupted;
                         break;

@@ -4,10 +4,10 @@
 // The run reads the playlist with the reader its extension chooses (".pls" or ".wpl", capitals allowed), then
 // for each entry in order: an entry naming an existing file (not a directory) is copied into the destination
 // folder under its own file name unless a file of that name is there already, and counted as found; any other
-// entry is logged as "Err: " + entry. A copy that fails is logged as "Err: " + entry + " (" + reason + ")" and
-// not counted. Relative entries are taken from the folder that holds the playlist. Before the summary line the
-// file systems copied into are flushed once; a flush error is logged as "Err: " + folder + " (" + reason + ")".
-// The run closes with the summary line (see summaryLine).
+// entry is logged as "Err: " + entry. A copy that fails is logged as "Err: " + entry + " (" + reason + ")"
+// and not counted. Relative entries are taken from the folder that holds the playlist. Before the summary
+// line the file systems copied into are flushed once; a flush error is logged as "Err: " + folder + " (" +
+// reason + ")". The run closes with the summary line (see summaryLine).
 //
 // Nothing is logged when the run can't start: no such playlist, an unknown extension, an unreadable playlist.
 // An exception in the run (out of memory, one thrown by a hook) ends it with the summary line so far and the
@@ -45,12 +45,12 @@ struct CopyRunHooks {
 
 struct CopyRunResult {
     enum class Status {
-        Finished,     // the run went through its list
-        NoPlaylist,   // the playlist path names no existing file; nothing logged
-        UnknownKind,  // the extension is neither ".pls" nor ".wpl"; nothing logged
-        Unreadable,   // the reader answered false; nothing logged
-        Interrupted,  // stopRequested answered true
-        Failed,       // an exception ended the run
+        Finished,    // the run went through its list
+        NoPlaylist,  // the playlist path names no existing file; nothing logged
+        UnknownKind, // the extension is neither ".pls" nor ".wpl"; nothing logged
+        Unreadable,  // the reader answered false; nothing logged
+        Interrupted, // stopRequested answered true
+        Failed,      // an exception ended the run
     };
     Status status = Status::Finished;
     std::size_t found = 0;   // entries whose file exists at the destination now, copied or already there

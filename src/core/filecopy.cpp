@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -31,9 +31,15 @@ namespace {
 
 constexpr mode_t permissionBits = 0777;
 
-CopyResult failed(int error) { return {CopyResult::Status::Failed, error, std::strerror(error)}; }
-CopyResult interrupted() { return {CopyResult::Status::Interrupted, 0, {}}; }
-bool isOk(const CopyResult& result) { return result.status == CopyResult::Status::Copied; }
+CopyResult failed(int error) {
+    return {CopyResult::Status::Failed, error, std::strerror(error)};
+}
+CopyResult interrupted() {
+    return {CopyResult::Status::Interrupted, 0, {}};
+}
+bool isOk(const CopyResult& result) {
+    return result.status == CopyResult::Status::Copied;
+}
 
 // Errors meaning "this way of copying isn't available here", after which the next way is tried.
 bool unsupported(int error) {
@@ -89,7 +95,11 @@ CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDi
                             const CopyProgress& progress) {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer; it changes nothing for a regular file.
     Target target{UniqueFd(::openat(sourceDir, source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)),
-                  {}, destDir, 0, name, progress};
+                  {},
+                  destDir,
+                  0,
+                  name,
+                  progress};
     if (!target.source) {
         return failed(errno);
     }
@@ -129,8 +139,9 @@ CopyResult FileCopier::copyAnonymous(Target& target) {
         }
         return failed(errno);
     }
-    auto result = copyData(target.source.get(), out.get(), static_cast<std::uint64_t>(target.sourceStat.st_size),
-                           {target.sourceStat.st_dev, target.destDevice}, target.progress);
+    auto result =
+        copyData(target.source.get(), out.get(), static_cast<std::uint64_t>(target.sourceStat.st_size),
+                 {target.sourceStat.st_dev, target.destDevice}, target.progress);
     if (!isOk(result)) {
         return result; // the anonymous file vanishes when out closes
     }
@@ -155,11 +166,13 @@ CopyResult FileCopier::copyNamed(Target& target) {
     if (!out) {
         return failed(errno);
     }
-    // Some file systems (FUSE ones without rename flags) refuse RENAME_NOREPLACE with EINVAL whatever the name;
-    // learn that once by renaming our own temporary file, so that later an EINVAL means the name was refused.
+    // Some file systems (FUSE ones without rename flags) refuse RENAME_NOREPLACE with EINVAL whatever the
+    // name; learn that once by renaming our own temporary file, so that later an EINVAL means the name was
+    // refused.
     if (!m_renameProbed[target.destDevice]) {
         std::string probe = temporaryName();
-        if (::renameat2(target.destDir, temporary.c_str(), target.destDir, probe.c_str(), RENAME_NOREPLACE) == 0) {
+        if (::renameat2(target.destDir, temporary.c_str(), target.destDir, probe.c_str(), RENAME_NOREPLACE) ==
+            0) {
             m_renameProbed[target.destDevice] = true;
             temporary = std::move(probe);
         } else if (unsupported(errno)) {
@@ -170,8 +183,9 @@ CopyResult FileCopier::copyNamed(Target& target) {
         // Any other error: keep the first name and probe again next time.
     }
     const auto removeTemporary = [&] { ::unlinkat(target.destDir, temporary.c_str(), 0); };
-    auto result = copyData(target.source.get(), out.get(), static_cast<std::uint64_t>(target.sourceStat.st_size),
-                           {target.sourceStat.st_dev, target.destDevice}, target.progress);
+    auto result =
+        copyData(target.source.get(), out.get(), static_cast<std::uint64_t>(target.sourceStat.st_size),
+                 {target.sourceStat.st_dev, target.destDevice}, target.progress);
     if (!isOk(result)) {
         removeTemporary();
         return result;
@@ -181,7 +195,8 @@ CopyResult FileCopier::copyNamed(Target& target) {
         removeTemporary();
         return failed(error);
     }
-    if (::renameat2(target.destDir, temporary.c_str(), target.destDir, target.name.c_str(), RENAME_NOREPLACE) != 0) {
+    if (::renameat2(target.destDir, temporary.c_str(), target.destDir, target.name.c_str(),
+                    RENAME_NOREPLACE) != 0) {
         const int error = errno;
         removeTemporary();
         return failed(error);
@@ -190,14 +205,16 @@ CopyResult FileCopier::copyNamed(Target& target) {
 }
 
 CopyResult FileCopier::copyExclusive(Target& target) {
-    UniqueFd out(::openat(target.destDir, target.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+    UniqueFd out(::openat(target.destDir, target.name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
                           target.sourceStat.st_mode & permissionBits));
     if (!out) {
         return failed(errno);
     }
     const auto removeFinal = [&] { ::unlinkat(target.destDir, target.name.c_str(), 0); };
-    auto result = copyData(target.source.get(), out.get(), static_cast<std::uint64_t>(target.sourceStat.st_size),
-                           {target.sourceStat.st_dev, target.destDevice}, target.progress);
+    auto result =
+        copyData(target.source.get(), out.get(), static_cast<std::uint64_t>(target.sourceStat.st_size),
+                 {target.sourceStat.st_dev, target.destDevice}, target.progress);
     if (!isOk(result)) {
         out.reset();
         removeFinal();
@@ -278,7 +295,8 @@ CopyResult FileCopier::bufferedCopy(int in, int out, std::uint64_t done, std::ui
             return {};
         }
         for (ssize_t written = 0; written < got;) {
-            const ssize_t put = sys::write(out, m_buffer.get() + written, static_cast<std::size_t>(got - written));
+            const ssize_t put =
+                sys::write(out, m_buffer.get() + written, static_cast<std::size_t>(got - written));
             if (put < 0) {
                 return failed(errno);
             }

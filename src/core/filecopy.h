@@ -12,14 +12,13 @@
 // reused buffer. The copy keeps the source's modification time and permission bits where the destination can
 // hold them. Nothing is flushed here: the caller flushes the file system once at the end.
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <utility>
 
 namespace carrytune {
@@ -42,9 +41,10 @@ public:
     FileCopier& operator=(const FileCopier&) = delete;
 
     // Copies the regular file source (relative paths taken from sourceDir, symbolic links followed) into the
-    // folder destDir, a descriptor open for reading, as name (one path component). Fails with EEXIST when name
-    // is taken, with the system's error when the destination refuses the name or runs out of space, and with
-    // "Not a regular file" for a FIFO, socket or device. On failure or interruption nothing of the copy remains.
+    // folder destDir, a descriptor open for reading, as name (one path component). Fails with EEXIST when
+    // name is taken, with the system's error when the destination refuses the name or runs out of space, and
+    // with "Not a regular file" for a FIFO, socket or device. On failure or interruption nothing of the copy
+    // remains.
     CopyResult copy(int sourceDir, const std::string& source, int destDir, const std::string& name,
                     const CopyProgress& progress = {});
 
@@ -58,14 +58,15 @@ public:
 
 private:
     struct Methods {
-        bool clone = true;          // FICLONE may work
-        bool copyFileRange = true;  // copy_file_range may work
+        bool clone = true;         // FICLONE may work
+        bool copyFileRange = true; // copy_file_range may work
     };
     struct Target;
 
     CopyResult copyData(int in, int out, std::uint64_t size, std::pair<dev_t, dev_t> devices,
                         const CopyProgress& progress);
-    CopyResult bufferedCopy(int in, int out, std::uint64_t done, std::uint64_t size, const CopyProgress& progress);
+    CopyResult bufferedCopy(int in, int out, std::uint64_t done, std::uint64_t size,
+                            const CopyProgress& progress);
     void keepAttributes(int out, const struct stat& source) const;
 
     CopyResult copyAnonymous(Target& target);

@@ -32,8 +32,12 @@ FolderListing::FolderListing(int dir) {
     ::closedir(stream);
 }
 
-bool FolderListing::holdsFile(std::string_view name) const { return m_files.find(name) != m_files.end(); }
+bool FolderListing::holdsFile(std::string_view name) const {
+    return m_files.find(name) != m_files.end();
+}
 
-void FolderListing::addFile(std::string_view name) { m_files.emplace(name); }
+void FolderListing::addFile(std::string_view name) {
+    m_files.emplace(name);
+}
 
 } // namespace carrytune

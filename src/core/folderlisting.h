@@ -1,6 +1,6 @@
 #pragma once
-// Existence checks for many names in one folder, answered from one listing of the folder instead of one lookup
-// per name.
+// Existence checks for many names in one folder, answered from one listing of the folder instead of one
+// lookup per name.
 //
 // A listing is a snapshot taken when it is made. It is trusted only where it says yes: a name it doesn't hold
 // may have been created since, or may match under the file system's own rules (FAT and exFAT ignore case), so

@@ -16,7 +16,8 @@ std::string_view trimBlanks(std::string_view text) {
 }
 
 std::string_view unquote(std::string_view value) {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
         return value.substr(1, value.size() - 2);
     }
     return value;
@@ -57,7 +58,8 @@ IniFile::IniFile(std::string bytes) : m_bytes(std::move(bytes)) {
     Section* current = nullptr; // null before the first section and inside a repeated one
     const auto closeBody = [&](const char* end) {
         if (current != nullptr) {
-            current->body = std::string_view(current->body.data(), static_cast<std::size_t>(end - current->body.data()));
+            current->body =
+                std::string_view(current->body.data(), static_cast<std::size_t>(end - current->body.data()));
         }
     };
     forEachLine(text, [&](std::string_view line) {
@@ -66,7 +68,8 @@ IniFile::IniFile(std::string bytes) : m_bytes(std::move(bytes)) {
             lowerInPlace(m_bytes, *name);
             current = findSection(*name) != nullptr
                           ? nullptr
-                          : &m_sections.emplace_back(Section{*name, std::string_view(line.data() + line.size(), 0)});
+                          : &m_sections.emplace_back(
+                                Section{*name, std::string_view(line.data() + line.size(), 0)});
         } else if (current != nullptr) {
             if (const auto key = parseKeyLine(line)) {
                 lowerInPlace(m_bytes, key->first);

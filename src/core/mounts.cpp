@@ -15,13 +15,13 @@ namespace carrytune {
 namespace {
 
 constexpr std::array<std::string_view, 27> pseudoTypes{
-    "autofs",  "binfmt_misc", "bpf",    "cgroup",     "cgroup2",   "configfs", "debugfs",
-    "devpts",  "devtmpfs",    "efivarfs", "fusectl",  "hugetlbfs", "mqueue",   "nsfs",
-    "proc",    "pstore",      "ramfs",  "rpc_pipefs", "securityfs", "selinuxfs", "squashfs",
-    "sysfs",   "tmpfs",       "tracefs", "fuse.gvfsd-fuse", "fuse.portal", "overlay"};
+    "autofs", "binfmt_misc", "bpf",      "cgroup",          "cgroup2",     "configfs",  "debugfs",
+    "devpts", "devtmpfs",    "efivarfs", "fusectl",         "hugetlbfs",   "mqueue",    "nsfs",
+    "proc",   "pstore",      "ramfs",    "rpc_pipefs",      "securityfs",  "selinuxfs", "squashfs",
+    "sysfs",  "tmpfs",       "tracefs",  "fuse.gvfsd-fuse", "fuse.portal", "overlay"};
 
-constexpr std::array<std::string_view, 6> systemPlaces{"/proc", "/sys", "/dev", "/snap", "/boot/efi",
-                                                        "/var/lib/docker"};
+constexpr std::array<std::string_view, 6> systemPlaces{"/proc", "/sys",      "/dev",
+                                                       "/snap", "/boot/efi", "/var/lib/docker"};
 
 // mountinfo writes space, tab, newline and backslash as \ooo.
 std::string unescapeOctal(std::string_view field) {
@@ -29,7 +29,8 @@ std::string unescapeOctal(std::string_view field) {
     std::string out;
     for (std::size_t i = 0; i < field.size(); ++i) {
         if (field[i] == '\\' && i + 3 < field.size() && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
-            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                     (field[i + 3] - '0'));
             i += 3;
         } else {
             out += field[i];
@@ -42,7 +43,8 @@ std::string unescapeOctal(std::string_view field) {
 std::string unescapeHex(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
             std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
             out += static_cast<char>(std::strtol(std::string(text.substr(i + 2, 2)).c_str(), nullptr, 16));
             i += 3;

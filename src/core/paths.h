@@ -1,5 +1,6 @@
 #pragma once
-// Path and text routines on byte strings. "/" is the one delimiter; nothing is converted between character sets.
+// Path and text routines on byte strings. "/" is the one delimiter; nothing is converted between character
+// sets.
 
 #include <string>
 #include <string_view>

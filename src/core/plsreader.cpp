@@ -12,8 +12,8 @@
 namespace carrytune {
 namespace {
 
-// n of a lowered key "file<n>": decimal digits without leading zeros, n >= 1; nothing for any other key or for
-// an n past limit (no list can get that far).
+// n of a lowered key "file<n>": decimal digits without leading zeros, n >= 1; nothing for any other key or
+// for an n past limit (no list can get that far).
 std::optional<std::size_t> fileKeyNumber(std::string_view key, std::size_t limit) {
     constexpr std::string_view prefix = "file";
     if (!key.starts_with(prefix) || key.size() == prefix.size() || key[prefix.size()] == '0') {

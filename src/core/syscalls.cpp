@@ -28,8 +28,12 @@ SysCallTable calls = realCalls;
 
 } // namespace
 
-SysCallTable& table() { return calls; }
-const SysCallTable& realTable() { return realCalls; }
+SysCallTable& table() {
+    return calls;
+}
+const SysCallTable& realTable() {
+    return realCalls;
+}
 
 ssize_t read(int fd, void* buffer, std::size_t size) {
     return retryOnEintr([&] { return calls.read(fd, buffer, size); });

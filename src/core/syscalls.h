@@ -2,8 +2,8 @@
 // The thin seam under the system calls that move file data.
 //
 // Every call here retries on EINTR and otherwise behaves as the system call of its name: -1 with errno set on
-// failure. Tests can replace the few calls whose failures can't be provoked on a real file system (an I/O error
-// mid-copy, a failing flush) through SysCallTable; production code never touches the table.
+// failure. Tests can replace the few calls whose failures can't be provoked on a real file system (an I/O
+// error mid-copy, a failing flush) through SysCallTable; production code never touches the table.
 
 #include <cstddef>
 #include <sys/types.h>

@@ -12,8 +12,8 @@ struct NamedReference {
     char character;
 };
 
-constexpr std::array<NamedReference, 5> namedReferences{{
-    {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}}};
+constexpr std::array<NamedReference, 5> namedReferences{
+    {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}}};
 
 // The code point of "#NN" or "#xHH", when it is a Unicode scalar value other than 0.
 std::optional<std::uint32_t> numericReference(std::string_view body) {
@@ -97,7 +97,8 @@ std::string decodeXmlReferences(std::string_view text) {
         }
         out.append(text.substr(pos, amp - pos));
         const auto semicolon = text.find(';', amp + 1);
-        if (semicolon != std::string_view::npos && appendReference(out, text.substr(amp + 1, semicolon - amp - 1))) {
+        if (semicolon != std::string_view::npos &&
+            appendReference(out, text.substr(amp + 1, semicolon - amp - 1))) {
             pos = semicolon + 1;
         } else {
             out += '&';

@@ -2,10 +2,9 @@
 
 #include "tempdir.h"
 
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,12 +101,16 @@ TEST(cli_test, RunsThatCantStartExplainThemselves) {
         std::string err;
     };
     for (const auto& c : {
-             Case{{dir / "missing.pls", dir.path()}, "carrytune-cli: no such playlist: " + dir / "missing.pls\n"},
-             Case{{dir / "list.m3u", dir.path()}, "carrytune-cli: not a .pls or .wpl playlist: " + dir / "list.m3u\n"},
+             Case{{dir / "missing.pls", dir.path()},
+                  "carrytune-cli: no such playlist: " + dir / "missing.pls\n"},
+             Case{{dir / "list.m3u", dir.path()},
+                  "carrytune-cli: not a .pls or .wpl playlist: " + dir / "list.m3u\n"},
              Case{{dir / "pipe.pls", dir.path()},
                   "carrytune-cli: cannot read playlist: " + dir / "pipe.pls: Not a regular file\n"},
-             Case{{data + "/party.pls", dir / "file"}, "carrytune-cli: destination is not a folder: " + dir / "file\n"},
-             Case{{data + "/party.pls", dir / "none"}, "carrytune-cli: destination is not a folder: " + dir / "none\n"},
+             Case{{data + "/party.pls", dir / "file"},
+                  "carrytune-cli: destination is not a folder: " + dir / "file\n"},
+             Case{{data + "/party.pls", dir / "none"},
+                  "carrytune-cli: destination is not a folder: " + dir / "none\n"},
          }) {
         const auto run = runCli(c.args);
         EXPECT_EQ(run.status, 2) << c.err;
@@ -126,7 +129,8 @@ TEST(cli_test, HelpVersionAndWrongUsage) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "carrytune-cli 1.0.0\n");
 
-    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"only-one"}, {"a", "b", "c"}, {"--bogus", "x"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{}, {"only-one"}, {"a", "b", "c"}, {"--bogus", "x"}}) {
         const auto run = runCli(args);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find("Usage:"), std::string::npos);

@@ -1,12 +1,11 @@
 #include "copyrun.h"
-#include "testmount.h"
 #include "syscall_seam.h"
 #include "tempdir.h"
-
-#include <gtest/gtest.h>
+#include "testmount.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -70,9 +69,8 @@ struct Fixture {
 
 TEST(copyrun_test, CopiesFoundEntriesAndLogsMissingOnesInOrder) {
     Fixture f;
-    const auto playlist =
-        f.playlist("list.pls", pls({f.music + "/a.mp3", "/nowhere/x.mp3", "sub/c.ogg", f.music + "/b.mp3",
-                                    f.music + "/sub", "missing.mp3"}));
+    const auto playlist = f.playlist("list.pls", pls({f.music + "/a.mp3", "/nowhere/x.mp3", "sub/c.ogg",
+                                                      f.music + "/b.mp3", f.music + "/sub", "missing.mp3"}));
     const auto run = runInto(playlist, f.dest);
 
     EXPECT_EQ(run.log, (Lines{"Err: /nowhere/x.mp3", "Err: " + f.music + "/sub", "Err: missing.mp3",
@@ -95,14 +93,14 @@ TEST(copyrun_test, SummaryLineIsTheRussianTextInUtf8) {
     EXPECT_EQ(summaryLine(0, 0), "Всего 0 файлов из 0");
 }
 
-// Counting: the found count includes what was there already, duplicates count twice, and a second run over the
-// same list reports the same numbers while copying nothing.
+// Counting: the found count includes what was there already, duplicates count twice, and a second run over
+// the same list reports the same numbers while copying nothing.
 TEST(copyrun_test, CountsWhatIsThereAlreadyAndLeavesItUntouched) {
     Fixture f;
     test::writeFile(f.dest + "/a.mp3", "mine");
     test::writeFile(f.music + "/other/b.mp3", "same name, other folder");
-    const auto playlist = f.playlist(
-        "list.wpl", wpl({f.music + "/a.mp3", f.music + "/b.mp3", f.music + "/b.mp3", f.music + "/other/b.mp3"}));
+    const auto playlist = f.playlist("list.wpl", wpl({f.music + "/a.mp3", f.music + "/b.mp3",
+                                                      f.music + "/b.mp3", f.music + "/other/b.mp3"}));
 
     const auto first = runInto(playlist, f.dest);
     EXPECT_EQ(first.log, Lines{summaryLine(4, 4)});
@@ -123,12 +121,13 @@ TEST(copyrun_test, DestinationEqualToTheSourcesFolderCopiesNothing) {
     EXPECT_EQ(test::listFolder(f.music), before);
 }
 
-// Relative entries mean the playlist's folder, wherever the process's working directory is; the log shows them as
-// written.
+// Relative entries mean the playlist's folder, wherever the process's working directory is; the log shows
+// them as written.
 TEST(copyrun_test, RelativeEntriesAreTakenFromThePlaylistsFolder) {
     Fixture f;
     test::writeFile(f.root / "elsewhere/a.mp3", "decoy");
-    const auto playlist = f.playlist("list.pls", pls({"a.mp3", "./sub/c.ogg", "../music/b.mp3", "x/../none.mp3"}));
+    const auto playlist =
+        f.playlist("list.pls", pls({"a.mp3", "./sub/c.ogg", "../music/b.mp3", "x/../none.mp3"}));
     const std::string cwd = ::get_current_dir_name();
     ASSERT_EQ(::chdir((f.root / "elsewhere").c_str()), 0);
     const auto run = runInto(playlist, f.dest);
@@ -162,7 +161,8 @@ TEST(copyrun_test, RunsThatCantStartLogNothing) {
              Case{f.playlist("list.m3u", "a.mp3\n"), Status::UnknownKind},
              Case{f.playlist("list", pls({"a.mp3"})), Status::UnknownKind},
              Case{f.playlist("list.pls.bak", pls({"a.mp3"})), Status::UnknownKind},
-             Case{f.playlist("x.pls/list", pls({"a.mp3"})), Status::UnknownKind}, // the dot is in a folder's name
+             Case{f.playlist("x.pls/list", pls({"a.mp3"})),
+                  Status::UnknownKind}, // the dot is in a folder's name
              Case{f.music + "/pipe.pls", Status::Unreadable},
          }) {
         const auto run = runInto(c.playlist, f.dest);
@@ -188,7 +188,8 @@ TEST(copyrun_test, AFailedCopyIsLoggedWithItsReasonAndNotCounted) {
     ASSERT_EQ(::mkfifo((f.music + "/pipe.mp3").c_str(), 0600), 0);
     const auto playlist = f.playlist("list.pls", pls({"a.mp3", "pipe.mp3", "b.mp3"}));
     const auto run = runInto(playlist, f.dest);
-    EXPECT_EQ(run.log, (Lines{"Err: a.mp3 (File exists)", "Err: pipe.mp3 (Not a regular file)", summaryLine(1, 3)}));
+    EXPECT_EQ(run.log,
+              (Lines{"Err: a.mp3 (File exists)", "Err: pipe.mp3 (Not a regular file)", summaryLine(1, 3)}));
     EXPECT_EQ(run.result.errors, 2u);
     EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3"}));
 }

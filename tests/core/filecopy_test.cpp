@@ -1,15 +1,14 @@
 #include "filecopy.h"
-#include "testmount.h"
 #include "syscall_seam.h"
 #include "tempdir.h"
+#include "testmount.h"
 #include "unique_fd.h"
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
-#include <iostream>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <iostream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,8 +140,8 @@ TEST(filecopy_test, CopiesOnlyRegularFiles) {
 TEST(filecopy_test, AFullDiskLeavesNoPartialFile) {
     test::TempDir source;
     test::writeFile(source / "big.mp3", test::patternBytes(12 << 20, 3));
-    for (const auto mountFull : {+[] { return test::TestMount::tmpfs(1 << 20); },
-                                 +[] { return test::TestMount::exfat(8 << 20); }}) {
+    for (const auto mountFull :
+         {+[] { return test::TestMount::tmpfs(1 << 20); }, +[] { return test::TestMount::exfat(8 << 20); }}) {
         const auto mount = mountFull();
         if (!mount.available()) {
             std::cout << "[  SKIPPED ] " << mount.why() << "\n";
@@ -246,8 +245,8 @@ TEST(filecopy_test, WithoutAnonymousFilesANamedTemporaryIsPublished) {
     EXPECT_EQ(taken.reason, "File exists");
     EXPECT_EQ(test::readFile(dest / "taken.mp3"), "old");
 
-    const auto stopped =
-        copier.copy(AT_FDCWD, source / "b.mp3", dir.get(), "b.mp3", [](std::uint64_t, std::uint64_t) { return false; });
+    const auto stopped = copier.copy(AT_FDCWD, source / "b.mp3", dir.get(), "b.mp3",
+                                     [](std::uint64_t, std::uint64_t) { return false; });
     EXPECT_EQ(stopped.status, Status::Interrupted);
     EXPECT_EQ(test::listFolder(dest.path()), (std::vector<std::string>{"a.mp3", "taken.mp3"}));
 }

@@ -2,9 +2,8 @@
 #include "tempdir.h"
 #include "unique_fd.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,9 +24,10 @@ TEST(folderlisting_test, HoldsWhatALookupWouldCallAFile) {
         const char* name;
         bool file;
     };
-    for (const auto& c : {Case{"file.mp3", true}, Case{"pipe", true}, Case{"to-file", true},
-                          Case{"folder", false}, Case{"to-folder", false}, Case{"dangling", false},
-                          Case{"missing", false}, Case{".", false}, Case{"..", false}, Case{"FILE.MP3", false}}) {
+    for (const auto& c :
+         {Case{"file.mp3", true}, Case{"pipe", true}, Case{"to-file", true}, Case{"folder", false},
+          Case{"to-folder", false}, Case{"dangling", false}, Case{"missing", false}, Case{".", false},
+          Case{"..", false}, Case{"FILE.MP3", false}}) {
         EXPECT_EQ(listing.holdsFile(c.name), c.file) << c.name;
     }
     listing.addFile("new.mp3");

@@ -2,7 +2,6 @@
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 
 using carrytune::IniFile;
@@ -33,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         IniCase{"Plain", "[playlist]\nFile1=a.mp3\n", "playlist", "File1", "a.mp3"},
         IniCase{"NamesIgnoreAsciiCase", "[PlayList]\nFILE1=a\n", "playlist", "file1", "a"},
-        IniCase{"BlanksTrimmed", " [ playlist ] \r\n\t File1 \t=  a b.mp3 \r\n", "playlist", "File1", "a b.mp3"},
+        IniCase{"BlanksTrimmed", " [ playlist ] \r\n\t File1 \t=  a b.mp3 \r\n", "playlist", "File1",
+                "a b.mp3"},
         IniCase{"SplitsAtFirstEquals", "[p]\nFile1=a=b.mp3\n", "p", "File1", "a=b.mp3"},
         IniCase{"DoubleQuotesRemoved", "[p]\nk=\" a \"\n", "p", "k", " a "},
         IniCase{"SingleQuotesRemoved", "[p]\nk='a'\n", "p", "k", "a"},
@@ -52,5 +52,6 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"Utf8BomSkipped", "\xEF\xBB\xBF[p]\nk=a\n", "p", "k", "a"},
         IniCase{"LineWithoutEqualsSkipped", "[p]\nnoise\nk=a\n", "p", "k", "a"},
         IniCase{"BytesUnconverted", "[p]\nk=\xE9\xC3\xA9\n", "p", "k", "\xE9\xC3\xA9"},
-        IniCase{"LongValueWhole", "[p]\nk=" + std::string(5000, 'x') + "\n", "p", "k", std::string(5000, 'x')}),
+        IniCase{"LongValueWhole", "[p]\nk=" + std::string(5000, 'x') + "\n", "p", "k",
+                std::string(5000, 'x')}),
     test::CaseName());

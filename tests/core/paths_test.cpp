@@ -2,7 +2,6 @@
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,8 +30,7 @@ INSTANTIATE_TEST_SUITE_P(paths_test, PathParts,
                                            // a dot only in a folder's name is no extension
                                            PathCase{"/x.pls/list", "", "list", "/x.pls"},
                                            PathCase{"/song.", ".", "song.", "/"},
-                                           PathCase{"dir/", "", "", "dir"},
-                                           PathCase{"", "", "", "."},
+                                           PathCase{"dir/", "", "", "dir"}, PathCase{"", "", "", "."},
                                            // backslash and colon are ordinary bytes here
                                            PathCase{"C:\\m\\a.mp3", ".mp3", "C:\\m\\a.mp3", "."}));
 

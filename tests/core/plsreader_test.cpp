@@ -2,7 +2,6 @@
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 using namespace carrytune;
@@ -43,8 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
         PlsCase{"OtherSectionsIgnored", "[other]\nFile1=x\n[playlist]\nFile1=a\n", {"a"}},
         PlsCase{"NoPlaylistSection", "[list]\nFile1=a\n", {}},
         PlsCase{"DuplicatesKept", "[playlist]\nFile1=a\nFile2=a\n", {"a", "a"}},
-        PlsCase{"WindowsPathsUnchanged", "[playlist]\nFile1=C:\\Music\\A&amp;B.mp3\n", {"C:\\Music\\A&amp;B.mp3"}},
-        PlsCase{"LongValueNotCut", "[playlist]\nFile1=/" + std::string(3000, 'n') + "\n",
+        PlsCase{"WindowsPathsUnchanged",
+                "[playlist]\nFile1=C:\\Music\\A&amp;B.mp3\n",
+                {"C:\\Music\\A&amp;B.mp3"}},
+        PlsCase{"LongValueNotCut",
+                "[playlist]\nFile1=/" + std::string(3000, 'n') + "\n",
                 {"/" + std::string(3000, 'n')}},
         PlsCase{"EmptyFile", "", {}}),
     test::CaseName());

@@ -2,7 +2,6 @@
 #include "textfile.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 using namespace carrytune;

@@ -2,7 +2,6 @@
 #include "wplreader.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 using namespace carrytune;
@@ -39,7 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
         WplCase{"TidBeforeSrc", "<media tid=\"1\" src=\"a\"/>\n", {}},
         WplCase{"CaseMatters", "<Media src=\"a\"/>\n<media SRC=\"b\"/>\n", {}},
         WplCase{"OtherSpacingNotRecognised", "<media  src=\"a\"/>\n<media src='b'/>\n", {}},
-        WplCase{"ReferencesDecoded", "<media src=\"Rock &amp; Roll &#233;.mp3\"/>\n", {"Rock & Roll \xC3\xA9.mp3"}},
+        WplCase{"ReferencesDecoded",
+                "<media src=\"Rock &amp; Roll &#233;.mp3\"/>\n",
+                {"Rock & Roll \xC3\xA9.mp3"}},
         WplCase{"LoneCrSeparatesLines", "<media src=\"a\"/>\r<media src=\"b\"/>", {"a", "b"}},
         WplCase{"NulEndsTheText", std::string("<media src=\"a\"/>\n\0<media src=\"b\"/>\n", 36), {"a"}},
         WplCase{"Utf16HasNoEntries", std::string("\xFF\xFE<\0m\0e\0d\0i\0a\0", 14), {}},

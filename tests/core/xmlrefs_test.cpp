@@ -13,10 +13,10 @@ TEST(xmlrefs_test, DecodesTheFivePredefinedAndNumericReferences) {
              Case{"Rock &amp; Roll.mp3", "Rock & Roll.mp3"},
              Case{"&lt;&gt;&quot;&apos;", "<>\"'"},
              Case{"caf&#233;", "caf\xC3\xA9"},
-             Case{"&#x4e2D;", "\xE4\xB8\xAD"},          // hex digits in either case
-             Case{"&#x1F3B5;", "\xF0\x9F\x8E\xB5"},     // four-byte UTF-8
+             Case{"&#x4e2D;", "\xE4\xB8\xAD"},      // hex digits in either case
+             Case{"&#x1F3B5;", "\xF0\x9F\x8E\xB5"}, // four-byte UTF-8
              Case{"&#65;&#x41;", "AA"},
-             Case{"&amp;amp;", "&amp;"},                // decoded once, not twice
+             Case{"&amp;amp;", "&amp;"}, // decoded once, not twice
              Case{"no references", "no references"},
          }) {
         EXPECT_EQ(decodeXmlReferences(c.in), c.out) << c.in;

@@ -1,7 +1,5 @@
 #include "tempdir.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <ftw.h>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,7 +27,9 @@ TempDir::TempDir(const std::string& parent) {
     m_path = pattern;
 }
 
-TempDir::~TempDir() { removeTree(m_path); }
+TempDir::~TempDir() {
+    removeTree(m_path);
+}
 
 void makeFolders(const std::string& path) {
     for (std::size_t slash = 1; slash != std::string::npos; slash = path.find('/', slash + 1)) {
@@ -75,8 +76,8 @@ void removeTree(const std::string& path) {
     }
     ::nftw(
         path.c_str(),
-        [](const char* name, const struct stat*, int, struct FTW*) { return ::remove(name) == 0 ? 0 : 0; }, 16,
-        FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+        [](const char* name, const struct stat*, int, struct FTW*) { return ::remove(name) == 0 ? 0 : 0; },
+        16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
 }
 
 void setModificationTime(const std::string& path, long seconds, long nanoseconds) {

@@ -34,7 +34,8 @@ namespace {
 
 std::string newBase() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/carrytune-mount-XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/carrytune-mount-XXXXXX";
     return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
 }
 
@@ -61,12 +62,13 @@ TestMount TestMount::exfat(std::size_t sizeBytes) {
     ::mkdir(mount.m_mountPoint.c_str(), 0755);
     const std::string image = mount.m_base + "/exfat.img";
     std::string output;
-    if (runCommand("command -v mkfs.exfat && command -v mount.exfat-fuse && command -v losetup", &output) != 0) {
+    if (runCommand("command -v mkfs.exfat && command -v mount.exfat-fuse && command -v losetup", &output) !=
+        0) {
         mount.m_why = "mkfs.exfat, mount.exfat-fuse or losetup is missing (packages exfatprogs, exfat-fuse)";
         return mount;
     }
-    if (runCommand("truncate -s " + std::to_string(sizeBytes) + " '" + image + "' && mkfs.exfat -L CARRYTUNE '" +
-                       image + "'",
+    if (runCommand("truncate -s " + std::to_string(sizeBytes) + " '" + image +
+                       "' && mkfs.exfat -L CARRYTUNE '" + image + "'",
                    &output) != 0) {
         mount.m_why = "mkfs.exfat failed: " + output;
         return mount;
@@ -76,7 +78,8 @@ TestMount TestMount::exfat(std::size_t sizeBytes) {
         return mount;
     }
     mount.m_loopDevice = output.substr(0, output.find('\n'));
-    if (runCommand("mount.exfat-fuse '" + mount.m_loopDevice + "' '" + mount.m_mountPoint + "'", &output) != 0) {
+    if (runCommand("mount.exfat-fuse '" + mount.m_loopDevice + "' '" + mount.m_mountPoint + "'", &output) !=
+        0) {
         mount.m_why = "mount.exfat-fuse was refused: " + output;
         return mount;
     }
@@ -92,7 +95,9 @@ TestMount::TestMount(TestMount&& other) noexcept
     other.m_loopDevice.clear();
 }
 
-TestMount::~TestMount() { unmount(); }
+TestMount::~TestMount() {
+    unmount();
+}
 
 void TestMount::unmount() {
     if (m_mounted) {

@@ -1,7 +1,7 @@
 #pragma once
-// File systems mounted by a test: a small tmpfs, an exFAT image through FUSE. Each unmounts itself at the end.
-// Where this machine refuses to mount, available() is false and why() says what was refused: the test then
-// skips with that message.
+// File systems mounted by a test: a small tmpfs, an exFAT image through FUSE. Each unmounts itself at the
+// end. Where this machine refuses to mount, available() is false and why() says what was refused: the test
+// then skips with that message.
 
 #include "tempdir.h"
 
