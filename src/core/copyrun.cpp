@@ -41,6 +41,12 @@ public:
             m_path = path;
             m_fd.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             m_error = m_fd ? 0 : errno;
+            struct stat st {};
+            if (m_fd && ::fstat(m_fd.get(), &st) != 0) {
+                m_error = errno;
+                m_fd.reset();
+            }
+            m_device = st.st_dev;
             m_listing.reset();
             m_lookups = 0;
         }
@@ -48,6 +54,7 @@ public:
     }
     int error() const { return m_error; }
     const std::string& path() const { return m_path; }
+    dev_t device() const { return m_device; }
 
     // True when the open folder holds something of that name that is not a folder.
     bool holdsFile(const std::string& name) {
@@ -67,6 +74,7 @@ private:
     std::string m_path;
     UniqueFd m_fd;
     int m_error = 0;
+    dev_t m_device = 0;
     std::optional<FolderListing> m_listing;
     std::size_t m_lookups = 0;
 };
@@ -118,17 +126,13 @@ private:
 // The file systems copied into, each flushed once at the end.
 class FlushList {
 public:
-    void add(int folder, const std::string& path) {
-        struct stat st {};
-        if (::fstat(folder, &st) != 0) {
-            return;
-        }
+    void add(int folder, dev_t device, const std::string& path) {
         for (const auto& target : m_targets) {
-            if (target.device == st.st_dev) {
+            if (target.device == device) {
                 return;
             }
         }
-        m_targets.push_back({st.st_dev, UniqueFd(::fcntl(folder, F_DUPFD_CLOEXEC, 0)), path});
+        m_targets.push_back({device, UniqueFd(::fcntl(folder, F_DUPFD_CLOEXEC, 0)), path});
     }
 
     // Flushes each, logging a failure through log.
@@ -216,8 +220,8 @@ CopyRunResult runCopy(const std::string& playlist, const CopyRunHooks& hooks) {
                 } else if (destination.holdsFile(name)) {
                     ++result.found;
                 } else {
-                    const auto copied = copier.copy(sourceDir.get(), entry, destDir, name,
-                                                    [&](std::uint64_t done, std::uint64_t total) {
+                    const auto copied = copier.copy(sourceDir.get(), entry, destDir, destination.device(),
+                                                    name, [&](std::uint64_t done, std::uint64_t total) {
                                                         if (hooks.progress) {
                                                             progress.fileDone = done;
                                                             progress.fileSize = total;
@@ -235,7 +239,7 @@ CopyRunResult runCopy(const std::string& playlist, const CopyRunHooks& hooks) {
                     } else {
                         ++result.found;
                         destination.addFile(name);
-                        flushList.add(destDir, destination.path());
+                        flushList.add(destDir, destination.device(), destination.path());
                     }
                 }
             }

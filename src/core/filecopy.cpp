@@ -93,11 +93,20 @@ FileCopier::Publish FileCopier::publishMethod(int destDir) const {
 
 CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDir, const std::string& name,
                             const CopyProgress& progress) {
+    struct stat destStat {};
+    if (::fstat(destDir, &destStat) != 0) {
+        return failed(errno);
+    }
+    return copy(sourceDir, source, destDir, destStat.st_dev, name, progress);
+}
+
+CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDir, dev_t destDevice,
+                            const std::string& name, const CopyProgress& progress) {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer; it changes nothing for a regular file.
     Target target{UniqueFd(::openat(sourceDir, source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)),
                   {},
                   destDir,
-                  0,
+                  destDevice,
                   name,
                   progress};
     if (!target.source) {
@@ -112,11 +121,6 @@ CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDi
     if (!S_ISREG(target.sourceStat.st_mode)) {
         return {CopyResult::Status::Failed, EINVAL, "Not a regular file"};
     }
-    struct stat destStat {};
-    if (::fstat(destDir, &destStat) != 0) {
-        return failed(errno);
-    }
-    target.destDevice = destStat.st_dev;
 
     switch (m_publish.try_emplace(target.destDevice, Publish::AnonymousTemporary).first->second) {
     case Publish::AnonymousTemporary:

@@ -47,6 +47,9 @@ public:
     // remains.
     CopyResult copy(int sourceDir, const std::string& source, int destDir, const std::string& name,
                     const CopyProgress& progress = {});
+    // The same, for a caller that knows the device of destDir already (st_dev of its fstat).
+    CopyResult copy(int sourceDir, const std::string& source, int destDir, dev_t destDevice,
+                    const std::string& name, const CopyProgress& progress = {});
 
     // How copies into a folder's file system are published, as learnt by probing.
     enum class Publish { AnonymousTemporary, NamedTemporary, ExclusiveCreate };
