@@ -1,8 +1,7 @@
 #include "plsreader.h"
 
 #include "inifile.h"
-#include "paths.h"
-#include "textfile.h"
+#include "playlistfile.h"
 
 #include <limits>
 #include <optional>
@@ -35,12 +34,8 @@ std::optional<std::size_t> fileKeyNumber(std::string_view key, std::size_t limit
 } // namespace
 
 bool ReadPlsFile(const std::string& FileName, EntryList& List, std::string* reason) {
-    if (!fileExists(FileName)) {
-        return false;
-    }
-    List.clear();
     std::string bytes;
-    if (!readWholeFile(FileName, bytes, reason)) {
+    if (!readPlaylistBytes(FileName, List, bytes, reason)) {
         return false;
     }
     const IniFile ini(std::move(bytes));

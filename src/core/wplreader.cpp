@@ -1,6 +1,6 @@
 #include "wplreader.h"
 
-#include "paths.h"
+#include "playlistfile.h"
 #include "textfile.h"
 #include "xmlrefs.h"
 
@@ -9,12 +9,8 @@
 namespace carrytune {
 
 bool ReadWplFile(const std::string& FileName, EntryList& List, std::string* reason) {
-    if (!fileExists(FileName)) {
-        return false;
-    }
-    List.clear();
     std::string bytes;
-    if (!readWholeFile(FileName, bytes, reason)) {
+    if (!readPlaylistBytes(FileName, List, bytes, reason)) {
         return false;
     }
     constexpr std::string_view opening = "<media src=\"";
