@@ -53,9 +53,9 @@ struct Fixture {
     std::string music = root / "music";
     std::string dest = root / "dest";
     Fixture() {
-        test::writeFile(music + "/a.mp3", test::patternBytes(5000, 1));
-        test::writeFile(music + "/b.mp3", test::patternBytes(70'000, 2));
-        test::writeFile(music + "/sub/c.ogg", test::patternBytes(10, 3));
+        test::writeFile(music + "/a.mp3", test::noiseBytes(5000, 1));
+        test::writeFile(music + "/b.mp3", test::noiseBytes(70'000, 2));
+        test::writeFile(music + "/sub/c.ogg", test::noiseBytes(10, 3));
         test::setModificationTime(music + "/a.mp3", 1'111'111'111, 0);
         test::makeFolders(dest);
     }
@@ -200,8 +200,8 @@ TEST(copyrun_test, AFullDiskLeavesNoPartialFile) {
         GTEST_SKIP() << tmpfs.why();
     }
     Fixture f;
-    test::writeFile(f.music + "/big1.mp3", test::patternBytes(600'000, 4));
-    test::writeFile(f.music + "/big2.mp3", test::patternBytes(600'000, 5));
+    test::writeFile(f.music + "/big1.mp3", test::noiseBytes(600'000, 4));
+    test::writeFile(f.music + "/big2.mp3", test::noiseBytes(600'000, 5));
     const auto playlist = f.playlist("list.pls", pls({"big1.mp3", "big2.mp3", "a.mp3"}));
     const auto run = runInto(playlist, tmpfs.path());
     EXPECT_EQ(run.log, (Lines{"Err: big2.mp3 (No space left on device)", summaryLine(2, 3)}));
@@ -243,7 +243,7 @@ TEST(copyrun_test, TheDestinationIsAskedForAfreshForEachEntry) {
 
 TEST(copyrun_test, AStopRequestFinishesNothingNew) {
     Fixture f;
-    test::writeFile(f.music + "/big.mp3", test::patternBytes(5 << 20, 6));
+    test::writeFile(f.music + "/big.mp3", test::noiseBytes(5 << 20, 6));
     const auto playlist = f.playlist("list.pls", pls({"a.mp3", "big.mp3", "b.mp3"}));
     bool stop = false;
     CopyRunHooks hooks;

@@ -64,7 +64,7 @@ class CopiesFaithfully : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(CopiesFaithfully, OnTheSameFileSystem) {
     const auto& c = GetParam();
     test::TempDir source, dest;
-    test::writeFile(source / "song.mp3", test::patternBytes(c.size, 1));
+    test::writeFile(source / "song.mp3", test::noiseBytes(c.size, 1));
     ASSERT_EQ(::chmod((source / "song.mp3").c_str(), c.mode), 0);
     test::setModificationTime(source / "song.mp3", 1'000'000'000, 123'456'789);
 
@@ -81,7 +81,7 @@ TEST_P(CopiesFaithfully, OntoAnotherFileSystem) {
         GTEST_SKIP() << tmpfs.why();
     }
     test::TempDir source;
-    test::writeFile(source / "song.mp3", test::patternBytes(c.size, 2));
+    test::writeFile(source / "song.mp3", test::noiseBytes(c.size, 2));
     ASSERT_EQ(::chmod((source / "song.mp3").c_str(), c.mode), 0);
     test::setModificationTime(source / "song.mp3", 1'500'000'000, 5);
 
@@ -139,7 +139,7 @@ TEST(filecopy_test, CopiesOnlyRegularFiles) {
 // A full tmpfs (O_TMPFILE) and a full exFAT (the final name created, then removed) alike.
 TEST(filecopy_test, AFullDiskLeavesNoPartialFile) {
     test::TempDir source;
-    test::writeFile(source / "big.mp3", test::patternBytes(12 << 20, 3));
+    test::writeFile(source / "big.mp3", test::noiseBytes(12 << 20, 3));
     for (const auto mountFull :
          {+[] { return test::TestMount::tmpfs(1 << 20); }, +[] { return test::TestMount::exfat(8 << 20); }}) {
         const auto mount = mountFull();
@@ -156,7 +156,7 @@ TEST(filecopy_test, AFullDiskLeavesNoPartialFile) {
 
 TEST(filecopy_test, AFileSizeLimitLeavesNoPartialFile) {
     test::TempDir source, dest;
-    test::writeFile(source / "big.mp3", test::patternBytes(2 << 20, 4));
+    test::writeFile(source / "big.mp3", test::noiseBytes(2 << 20, 4));
     struct rlimit old {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -174,7 +174,7 @@ TEST(filecopy_test, AFileSizeLimitLeavesNoPartialFile) {
 
 TEST(filecopy_test, AStopRequestRemovesThePartialCopy) {
     test::TempDir source, dest;
-    test::writeFile(source / "big.mp3", test::patternBytes(4 * FileCopier::bufferSize, 5));
+    test::writeFile(source / "big.mp3", test::noiseBytes(4 * FileCopier::bufferSize, 5));
     int calls = 0;
     const auto result = copyInto(source / "big.mp3", dest.path(), "big.mp3", nullptr,
                                  [&](std::uint64_t, std::uint64_t) { return ++calls < 2; });
@@ -186,7 +186,7 @@ TEST(filecopy_test, AStopRequestRemovesThePartialCopy) {
 TEST(filecopy_test, ReportsProgressUpToTheFileSize) {
     test::TempDir source, dest;
     const std::size_t size = 2 * FileCopier::bufferSize + 5;
-    test::writeFile(source / "big.mp3", test::patternBytes(size, 6));
+    test::writeFile(source / "big.mp3", test::noiseBytes(size, 6));
     std::vector<std::uint64_t> seen;
     const auto result = copyInto(source / "big.mp3", dest.path(), "big.mp3", nullptr,
                                  [&](std::uint64_t done, std::uint64_t total) {
@@ -203,7 +203,7 @@ TEST(filecopy_test, ReportsProgressUpToTheFileSize) {
 // An I/O error in the middle of a file can't be provoked on a real disk here: the seam gives one.
 TEST(filecopy_test, AReadErrorMidwayLeavesNothing) {
     test::TempDir source, dest;
-    test::writeFile(source / "big.mp3", test::patternBytes(3 * FileCopier::bufferSize, 7));
+    test::writeFile(source / "big.mp3", test::noiseBytes(3 * FileCopier::bufferSize, 7));
     test::SysCallSeam seam;
     static int chunks;
     chunks = 0;
@@ -224,8 +224,8 @@ TEST(filecopy_test, AReadErrorMidwayLeavesNothing) {
 // seam refuses O_TMPFILE on the local disk instead.
 TEST(filecopy_test, WithoutAnonymousFilesANamedTemporaryIsPublished) {
     test::TempDir source, dest;
-    test::writeFile(source / "a.mp3", test::patternBytes(70'000, 8));
-    test::writeFile(source / "b.mp3", test::patternBytes(3 * FileCopier::bufferSize, 9));
+    test::writeFile(source / "a.mp3", test::noiseBytes(70'000, 8));
+    test::writeFile(source / "b.mp3", test::noiseBytes(3 * FileCopier::bufferSize, 9));
     test::writeFile(dest / "taken.mp3", "old");
     test::setModificationTime(source / "a.mp3", 1'200'000'000, 0);
     test::SysCallSeam seam;
@@ -257,8 +257,8 @@ TEST(filecopy_test, CopiesOntoExfat) {
         GTEST_SKIP() << exfat.why();
     }
     test::TempDir source;
-    test::writeFile(source / "a.mp3", test::patternBytes(300'000, 10));
-    test::writeFile(source / "b.mp3", test::patternBytes(3 * FileCopier::bufferSize, 11));
+    test::writeFile(source / "a.mp3", test::noiseBytes(300'000, 10));
+    test::writeFile(source / "b.mp3", test::noiseBytes(3 * FileCopier::bufferSize, 11));
     test::writeFile(source / "what?.mp3", "x");
     test::setModificationTime(source / "a.mp3", 1'300'000'000, 0);
     FileCopier copier;

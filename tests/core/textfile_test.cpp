@@ -63,7 +63,7 @@ TEST(textfile_test, RefusesWhatIsNoRegularFileWithAReason) {
 
 TEST(textfile_test, ReadsAFileLargerThanOneRead) {
     test::TempDir dir;
-    const auto bytes = test::patternBytes(3 << 20, 7);
+    const auto bytes = test::noiseBytes(3 << 20, 7);
     test::writeFile(dir / "big", bytes);
     std::string read;
     ASSERT_TRUE(readWholeFile(dir / "big", read));

@@ -85,9 +85,10 @@ void setModificationTime(const std::string& path, long seconds, long nanoseconds
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
-std::string patternBytes(std::size_t size, unsigned seed) {
+std::string noiseBytes(std::size_t size, unsigned seed) {
+    // A small linear congruential generator: different bytes for each seed, the same on every run.
     std::string bytes(size, '\0');
-    unsigned state = seed * 2654435761u + 1;
+    unsigned state = seed + 1;
     for (auto& byte : bytes) {
         state = state * 1103515245u + 12345u;
         byte = static_cast<char>(state >> 24);

@@ -40,7 +40,7 @@ struct CaseName {
     template <typename Info> std::string operator()(const Info& info) const { return info.param.name; }
 };
 
-// Bytes of a given size with a pattern that differs from file to file.
-std::string patternBytes(std::size_t size, unsigned seed);
+// Bytes of a given size that differ from seed to seed, so that a mixed-up copy shows.
+std::string noiseBytes(std::size_t size, unsigned seed);
 
 } // namespace carrytune::test
