@@ -5,6 +5,7 @@
 #include "folderlisting.h"
 #include "paths.h"
 #include "plsreader.h"
+#include "stringhash.h"
 #include "syscalls.h"
 #include "unique_fd.h"
 #include "wplreader.h"
@@ -114,13 +115,8 @@ private:
         std::size_t lookups = 0;
         std::optional<FolderListing> listing;
     };
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-    };
-
     int m_base;
-    std::unordered_map<std::string, Folder, Hash, std::equal_to<>> m_folders;
+    std::unordered_map<std::string, Folder, StringHash, std::equal_to<>> m_folders;
 };
 
 // The file systems copied into, each flushed once at the end.

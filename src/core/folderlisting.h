@@ -7,6 +7,8 @@
 // the caller looks such a name up for real. A name removed by someone else after the listing still reads as
 // there, as it would a moment after any lookup.
 
+#include "stringhash.h"
+
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -25,11 +27,7 @@ public:
     void addFile(std::string_view name);
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-    };
-    std::unordered_set<std::string, Hash, std::equal_to<>> m_files;
+    std::unordered_set<std::string, StringHash, std::equal_to<>> m_files;
 };
 
 } // namespace carrytune
