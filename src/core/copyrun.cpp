@@ -197,48 +197,55 @@ CopyRunResult runCopy(const std::string& playlist, const CopyRunHooks& hooks) {
         DestinationFolder destination;
         FlushList flushList;
         RunProgress progress{0, list.size(), 0, 0};
+        const auto copyProgress = [&](std::uint64_t done, std::uint64_t total) {
+            if (hooks.progress) {
+                progress.fileDone = done;
+                progress.fileSize = total;
+                hooks.progress(progress);
+            }
+            return !stop();
+        };
+
+        // One entry: found (copied or there already), an error (logged), or a stop in the middle of a copy.
+        enum class Outcome { Found, Error, Interrupted };
+        const auto copyEntry = [&](const std::string& entry) {
+            if (!sources.exist(entry)) {
+                log("Err: " + entry);
+                return Outcome::Error;
+            }
+            const std::string name(extractFileName(entry));
+            const int destDir = destination.open(hooks.destination());
+            if (destDir < 0) {
+                log("Err: " + entry + " (" + std::strerror(destination.error()) + ")");
+                return Outcome::Error;
+            }
+            if (destination.holdsFile(name)) {
+                return Outcome::Found;
+            }
+            const auto copied =
+                copier.copy(sourceDir.get(), entry, destDir, destination.device(), name, copyProgress);
+            switch (copied.status) {
+            case CopyResult::Status::Interrupted:
+                return Outcome::Interrupted;
+            case CopyResult::Status::Failed:
+                log("Err: " + entry + " (" + copied.reason + ")");
+                return Outcome::Error;
+            case CopyResult::Status::Copied:
+                break;
+            }
+            destination.addFile(name);
+            flushList.add(destDir, destination.device(), destination.path());
+            return Outcome::Found;
+        };
+
         const std::size_t count = list.size();
         for (std::size_t index = 0; index < count; ++index) {
-            if (stop()) {
+            const Outcome outcome = stop() ? Outcome::Interrupted : copyEntry(list[index]);
+            if (outcome == Outcome::Interrupted) {
                 result.status = CopyRunResult::Status::Interrupted;
                 break;
             }
-            const std::string& entry = list[index];
-            if (!sources.exist(entry)) {
-                log("Err: " + entry);
-                ++result.errors;
-            } else {
-                const std::string name(extractFileName(entry));
-                const int destDir = destination.open(hooks.destination());
-                if (destDir < 0) {
-                    log("Err: " + entry + " (" + std::strerror(destination.error()) + ")");
-                    ++result.errors;
-                } else if (destination.holdsFile(name)) {
-                    ++result.found;
-                } else {
-                    const auto copied = copier.copy(sourceDir.get(), entry, destDir, destination.device(),
-                                                    name, [&](std::uint64_t done, std::uint64_t total) {
-                                                        if (hooks.progress) {
-                                                            progress.fileDone = done;
-                                                            progress.fileSize = total;
-                                                            hooks.progress(progress);
-                                                        }
-                                                        return !stop();
-                                                    });
-                    if (copied.status == CopyResult::Status::Interrupted) {
-                        result.status = CopyRunResult::Status::Interrupted;
-                        break;
-                    }
-                    if (copied.status == CopyResult::Status::Failed) {
-                        log("Err: " + entry + " (" + copied.reason + ")");
-                        ++result.errors;
-                    } else {
-                        ++result.found;
-                        destination.addFile(name);
-                        flushList.add(destDir, destination.device(), destination.path());
-                    }
-                }
-            }
+            ++(outcome == Outcome::Found ? result.found : result.errors);
             progress = {index + 1, count, 0, 0};
             if (hooks.progress) {
                 hooks.progress(progress);
