@@ -143,13 +143,10 @@ CopyResult FileCopier::copyAnonymous(Target& target) {
         }
         return failed(errno);
     }
-    auto result =
-        copyData(target.source.get(), out.get(), static_cast<std::uint64_t>(target.sourceStat.st_size),
-                 {target.sourceStat.st_dev, target.destDevice}, target.progress);
+    auto result = writeCopy(target, out.get());
     if (!isOk(result)) {
         return result; // the anonymous file vanishes when out closes
     }
-    keepAttributes(out.get(), target.sourceStat);
 
     // Linking through /proc needs no privilege; AT_EMPTY_PATH is the way where /proc isn't mounted.
     char procPath[64];
@@ -187,14 +184,11 @@ CopyResult FileCopier::copyNamed(Target& target) {
         // Any other error: keep the first name and probe again next time.
     }
     const auto removeTemporary = [&] { ::unlinkat(target.destDir, temporary.c_str(), 0); };
-    auto result =
-        copyData(target.source.get(), out.get(), static_cast<std::uint64_t>(target.sourceStat.st_size),
-                 {target.sourceStat.st_dev, target.destDevice}, target.progress);
+    auto result = writeCopy(target, out.get());
     if (!isOk(result)) {
         removeTemporary();
         return result;
     }
-    keepAttributes(out.get(), target.sourceStat);
     if (const int error = out.close(); error != 0) {
         removeTemporary();
         return failed(error);
@@ -216,20 +210,26 @@ CopyResult FileCopier::copyExclusive(Target& target) {
         return failed(errno);
     }
     const auto removeFinal = [&] { ::unlinkat(target.destDir, target.name.c_str(), 0); };
-    auto result =
-        copyData(target.source.get(), out.get(), static_cast<std::uint64_t>(target.sourceStat.st_size),
-                 {target.sourceStat.st_dev, target.destDevice}, target.progress);
+    auto result = writeCopy(target, out.get());
     if (!isOk(result)) {
         out.reset();
         removeFinal();
         return result;
     }
-    keepAttributes(out.get(), target.sourceStat);
     if (const int error = out.close(); error != 0) {
         removeFinal();
         return failed(error);
     }
     return {};
+}
+
+CopyResult FileCopier::writeCopy(Target& target, int out) {
+    auto result = copyData(target.source.get(), out, static_cast<std::uint64_t>(target.sourceStat.st_size),
+                           {target.sourceStat.st_dev, target.destDevice}, target.progress);
+    if (isOk(result)) {
+        keepAttributes(out, target.sourceStat);
+    }
+    return result;
 }
 
 void FileCopier::keepAttributes(int out, const struct stat& source) const {

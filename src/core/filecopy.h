@@ -66,6 +66,8 @@ private:
     };
     struct Target;
 
+    // Copies the source's data into out and gives it the source's times and permission bits.
+    CopyResult writeCopy(Target& target, int out);
     CopyResult copyData(int in, int out, std::uint64_t size, std::pair<dev_t, dev_t> devices,
                         const CopyProgress& progress);
     CopyResult bufferedCopy(int in, int out, std::uint64_t done, std::uint64_t size,
