@@ -5,7 +5,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,25 +21,12 @@ struct Outcome {
     std::string err;
 };
 
-// Runs carrytune-cli with args; with stopFirst, SIGINT is sent before the program can act on it (blocked at
-// start, so it is pending when the program installs its handler).
+// Runs carrytune-cli with args. With stopFirst, SIGINT is made pending in the child before exec (blocked, then
+// sent to itself), so the program finds it the moment it installs its handler: no race with a run that could
+// finish before a signal sent from here arrives.
 Outcome runCli(const std::vector<std::string>& args, bool stopFirst = false) {
     test::TempDir capture;
     const std::string outPath = capture / "out", errPath = capture / "err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t mask;
-    sigemptyset(&mask);
-    if (stopFirst) {
-        sigaddset(&mask, SIGINT);
-    }
-    posix_spawnattr_setsigmask(&attributes, &mask);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-
     std::vector<std::string> all{CARRYTUNE_CLI};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -48,19 +34,35 @@ Outcome runCli(const std::vector<std::string>& args, bool stopFirst = false) {
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
-    pid_t pid = 0;
+
     Outcome outcome;
-    if (posix_spawn(&pid, CARRYTUNE_CLI, &actions, &attributes, argv.data(), environ) != 0) {
-        ADD_FAILURE() << "could not start " << CARRYTUNE_CLI;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "could not fork";
         return outcome;
     }
-    if (stopFirst) {
-        ::kill(pid, SIGINT);
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) {
+            ::_exit(127);
+        }
+        sigset_t mask;
+        sigemptyset(&mask);
+        if (stopFirst) {
+            sigaddset(&mask, SIGINT);
+        }
+        ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+        if (stopFirst) {
+            ::signal(SIGINT, SIG_DFL); // an ignored signal would not stay pending
+            ::kill(::getpid(), SIGINT);
+        }
+        ::execv(CARRYTUNE_CLI, argv.data());
+        ::_exit(127);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     outcome.out = test::readFile(outPath);
     outcome.err = test::readFile(errPath);
