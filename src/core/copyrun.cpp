@@ -4,6 +4,7 @@
 #include "filecopy.h"
 #include "folderlisting.h"
 #include "paths.h"
+#include "playlistkind.h"
 #include "plsreader.h"
 #include "stringhash.h"
 #include "syscalls.h"
@@ -170,11 +171,11 @@ CopyRunResult runCopy(const std::string& playlist, const CopyRunHooks& hooks) {
 
     EntryList list;
     try {
-        const std::string extension(extractFileExt(lowerCase(playlist)));
+        const auto kind = playlistKindOf(playlist);
         bool read = false;
-        if (extension == ".wpl") {
+        if (kind == PlaylistKind::Wpl) {
             read = ReadWplFile(playlist, list, &result.reason);
-        } else if (extension == ".pls") {
+        } else if (kind == PlaylistKind::Pls) {
             read = ReadPlsFile(playlist, list, &result.reason);
         } else {
             result.status = CopyRunResult::Status::UnknownKind;
