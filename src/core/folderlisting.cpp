@@ -1,5 +1,7 @@
 #include "folderlisting.h"
 
+#include "unique_dir.h"
+
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,16 +12,11 @@ namespace carrytune {
 
 FolderListing::FolderListing(int dir) {
     // A descriptor of its own, so that reading the entries moves no offset of the caller's.
-    const int own = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (own < 0) {
+    const UniqueDir stream = UniqueDir::fromFd(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!stream) {
         return;
     }
-    DIR* stream = ::fdopendir(own);
-    if (stream == nullptr) {
-        ::close(own);
-        return;
-    }
-    while (const dirent* entry = ::readdir(stream)) {
+    while (const dirent* entry = ::readdir(stream.get())) {
         bool file = entry->d_type != DT_DIR;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             struct stat st {};
@@ -29,7 +26,6 @@ FolderListing::FolderListing(int dir) {
             m_files.emplace(entry->d_name);
         }
     }
-    ::closedir(stream);
 }
 
 bool FolderListing::holdsFile(std::string_view name) const {

@@ -1,5 +1,7 @@
 #include "tempdir.h"
 
+#include "unique_dir.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -57,14 +59,13 @@ std::string readFile(const std::string& path) {
 
 std::vector<std::string> listFolder(const std::string& path) {
     std::vector<std::string> names;
-    if (DIR* dir = ::opendir(path.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
+    if (const UniqueDir dir(::opendir(path.c_str())); dir) {
+        while (const dirent* entry = ::readdir(dir.get())) {
             const std::string name = entry->d_name;
             if (name != "." && name != "..") {
                 names.push_back(name);
             }
         }
-        ::closedir(dir);
     }
     std::sort(names.begin(), names.end());
     return names;
