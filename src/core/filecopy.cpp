@@ -1,17 +1,15 @@
 #include "filecopy.h"
 
 #include "syscalls.h"
+#include "temporaryfile.h"
 #include "unique_fd.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,8 +29,14 @@ namespace {
 
 constexpr mode_t permissionBits = 0777;
 
+CopyResult failed(int error, std::string reason) {
+    return {CopyResult::Status::Failed, error, std::move(reason)};
+}
 CopyResult failed(int error) {
-    return {CopyResult::Status::Failed, error, std::strerror(error)};
+    return failed(error, std::strerror(error));
+}
+CopyResult sourceChanged() {
+    return failed(EAGAIN, sourceChangedReason);
 }
 CopyResult interrupted() {
     return {CopyResult::Status::Interrupted, 0, {}};
@@ -47,54 +51,75 @@ bool unsupported(int error) {
            error == EPERM || error == EBADF;
 }
 
-// A temporary name that no playlist's file will carry, made of characters every file system accepts.
-std::string temporaryName() {
-    unsigned long long random = 0;
-    if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != sizeof random) {
-        static unsigned long long counter = 0;
-        random = (static_cast<unsigned long long>(::getpid()) << 32) ^ ++counter ^
-                 static_cast<unsigned long long>(::time(nullptr));
-    }
-    char name[48];
-    std::snprintf(name, sizeof name, ".carrytune-%016llx.part", random);
-    return name;
+// Errors by which a file system says it can't hold an attribute (FAT has no permission bits), as opposed to
+// failing to write it (EIO).
+bool cannotHold(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == EINVAL || error == ENOSYS;
 }
 
-// Creates a new temporary file in dir; answers the descriptor (invalid with errno set on failure).
-UniqueFd createTemporary(int dir, std::string& name, mode_t mode) {
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        name = temporaryName();
-        UniqueFd fd(::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
-        if (fd || errno != EEXIST) {
-            return fd;
-        }
-    }
-    return UniqueFd();
+// Errors by which a file system may be refusing a name: exfat-fuse answers ENOENT for "a:b.mp3", vfat EINVAL,
+// others EILSEQ.
+bool mayBeRefusedName(int error) {
+    return error == ENOENT || error == EINVAL || error == EILSEQ;
+}
+
+bool sameStat(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 } // namespace
 
-FileCopier::FileCopier() {
-    // The umask can only be read by setting it; this happens once, before any file is created.
-    m_umask = ::umask(022);
-    ::umask(m_umask);
+std::optional<mode_t> readUmask(const char* statusPath) {
+    const UniqueFd fd(sys::openat(AT_FDCWD, statusPath, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd) {
+        return std::nullopt;
+    }
+    std::string text = "\n";
+    char chunk[4096];
+    while (text.size() < (1 << 16)) {
+        const ssize_t got = sys::retryOnEintr([&] { return ::read(fd.get(), chunk, sizeof chunk); });
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    auto at = text.find("\nUmask:");
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    at = text.find_first_not_of(" \t", at + 7);
+    unsigned value = 0;
+    const char* first = text.data() + std::min(at, text.size());
+    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value, 8);
+    if (error != std::errc() || end == first || value > 0777) {
+        return std::nullopt;
+    }
+    return static_cast<mode_t>(value);
 }
+
+// Without /proc the umask stays unknown: rather than set and restore it (which races with any other thread
+// creating files meanwhile), every copy then sets its permission bits itself, a call more per file.
+FileCopier::FileCopier() : m_umask(readUmask()) {}
 
 FileCopier::~FileCopier() = default;
 
 FileCopier::Publish FileCopier::publishMethod(int destDir) const {
     struct stat st {};
-    if (::fstat(destDir, &st) != 0) {
+    if (sys::fstat(destDir, &st) != 0) {
         return Publish::AnonymousTemporary;
     }
-    const auto found = m_publish.find(st.st_dev);
-    return found == m_publish.end() ? Publish::AnonymousTemporary : found->second;
+    const auto found = m_devices.find(st.st_dev);
+    return found == m_devices.end() ? Publish::AnonymousTemporary : found->second.publish;
 }
 
 CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDir, const std::string& name,
                             const CopyProgress& progress) {
     struct stat destStat {};
-    if (::fstat(destDir, &destStat) != 0) {
+    if (sys::fstat(destDir, &destStat) != 0) {
         return failed(errno);
     }
     return copy(sourceDir, source, destDir, destStat.st_dev, name, progress);
@@ -103,34 +128,35 @@ CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDi
 CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDir, dev_t destDevice,
                             const std::string& name, const CopyProgress& progress) {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer; it changes nothing for a regular file.
-    Target target{UniqueFd(::openat(sourceDir, source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)),
-                  {},
-                  destDir,
-                  destDevice,
-                  name,
-                  progress};
+    Target target{
+        UniqueFd(sys::openat(sourceDir, source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)),
+        {},
+        destDir,
+        destDevice,
+        name,
+        progress};
     if (!target.source) {
         return failed(errno);
     }
-    if (::fstat(target.source.get(), &target.sourceStat) != 0) {
+    if (sys::fstat(target.source.get(), &target.sourceStat) != 0) {
         return failed(errno);
     }
     if (S_ISDIR(target.sourceStat.st_mode)) {
         return failed(EISDIR);
     }
     if (!S_ISREG(target.sourceStat.st_mode)) {
-        return {CopyResult::Status::Failed, EINVAL, "Not a regular file"};
+        return failed(EINVAL, "Not a regular file");
     }
 
-    switch (m_publish.try_emplace(target.destDevice, Publish::AnonymousTemporary).first->second) {
-    case Publish::AnonymousTemporary:
-        return copyAnonymous(target);
-    case Publish::NamedTemporary:
-        return copyNamed(target);
-    case Publish::ExclusiveCreate:
-        return copyExclusive(target);
+    // The first copy into a folder clears away what killed runs left there.
+    if (struct stat folder{};
+        sys::fstat(destDir, &folder) == 0 && m_swept.emplace(folder.st_dev, folder.st_ino).second) {
+        removeStaleTemporaries(destDir);
     }
-    return failed(EINVAL);
+    if (m_devices[destDevice].publish == Publish::AnonymousTemporary) {
+        return copyAnonymous(target);
+    }
+    return copyNamed(target);
 }
 
 CopyResult FileCopier::copyAnonymous(Target& target) {
@@ -138,7 +164,7 @@ CopyResult FileCopier::copyAnonymous(Target& target) {
     UniqueFd out(sys::openAnonymous(target.destDir, mode));
     if (!out) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
-            m_publish[target.destDevice] = Publish::NamedTemporary;
+            m_devices[target.destDevice].publish = Publish::NamedTemporary;
             return copyNamed(target);
         }
         return failed(errno);
@@ -151,102 +177,134 @@ CopyResult FileCopier::copyAnonymous(Target& target) {
     // Linking through /proc needs no privilege; AT_EMPTY_PATH is the way where /proc isn't mounted.
     char procPath[64];
     std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", out.get());
-    if (::linkat(AT_FDCWD, procPath, target.destDir, target.name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (sys::linkat(AT_FDCWD, procPath, target.destDir, target.name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         return {};
     }
-    if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0 &&
-        ::linkat(out.get(), "", target.destDir, target.name.c_str(), AT_EMPTY_PATH) == 0) {
-        return {};
+    int error = errno;
+    if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+        if (sys::linkat(out.get(), "", target.destDir, target.name.c_str(), AT_EMPTY_PATH) == 0) {
+            return {};
+        }
+        error = errno;
     }
-    return failed(errno);
+    return publishFailed(target, error, true);
 }
 
 CopyResult FileCopier::copyNamed(Target& target) {
-    std::string temporary;
-    UniqueFd out = createTemporary(target.destDir, temporary, target.sourceStat.st_mode & permissionBits);
-    if (!out) {
+    TemporaryFile temporary =
+        TemporaryFile::create(target.destDir, target.sourceStat.st_mode & permissionBits);
+    if (!temporary.valid()) {
         return failed(errno);
     }
+    const Device& device = m_devices[target.destDevice];
+    if (device.publish == Publish::NamedTemporary && !device.renameProbed) {
+        probeRename(target, temporary);
+    }
+    // From here every way out but publishing removes the temporary file (its destructor).
+    auto result = writeCopy(target, temporary.fd());
+    if (!isOk(result)) {
+        return result;
+    }
+    if (const int error = temporary.closeWriter(); error != 0) {
+        return failed(error);
+    }
+    return device.publish == Publish::NamedTemporary ? publishNamed(target, temporary)
+                                                     : publishChecked(target, temporary);
+}
+
+void FileCopier::probeRename(Target& target, TemporaryFile& temporary) {
     // Some file systems (FUSE ones without rename flags) refuse RENAME_NOREPLACE with EINVAL whatever the
     // name; learn that once by renaming our own temporary file, so that later an EINVAL means the name was
     // refused.
-    if (!m_renameProbed[target.destDevice]) {
-        std::string probe = temporaryName();
-        if (::renameat2(target.destDir, temporary.c_str(), target.destDir, probe.c_str(), RENAME_NOREPLACE) ==
-            0) {
-            m_renameProbed[target.destDevice] = true;
-            temporary = std::move(probe);
-        } else if (unsupported(errno)) {
-            ::unlinkat(target.destDir, temporary.c_str(), 0);
-            m_publish[target.destDevice] = Publish::ExclusiveCreate;
-            return copyExclusive(target);
-        }
-        // Any other error: keep the first name and probe again next time.
-    }
-    const auto removeTemporary = [&] { ::unlinkat(target.destDir, temporary.c_str(), 0); };
-    auto result = writeCopy(target, out.get());
-    if (!isOk(result)) {
-        removeTemporary();
-        return result;
-    }
-    if (const int error = out.close(); error != 0) {
-        removeTemporary();
-        return failed(error);
-    }
-    if (::renameat2(target.destDir, temporary.c_str(), target.destDir, target.name.c_str(),
-                    RENAME_NOREPLACE) != 0) {
-        const int error = errno;
-        removeTemporary();
-        return failed(error);
-    }
-    return {};
+    std::string probe = newTemporaryName();
+    if (sys::renameat2(target.destDir, temporary.name().c_str(), target.destDir, probe.c_str(),
+                       RENAME_NOREPLACE) == 0) {
+        m_devices[target.destDevice].renameProbed = true;
+        temporary.renamed(std::move(probe));
+    } else if (unsupported(errno)) {
+        m_devices[target.destDevice].publish = Publish::CheckedRename;
+    } // any other error: probe again next time
 }
 
-CopyResult FileCopier::copyExclusive(Target& target) {
-    UniqueFd out(::openat(target.destDir, target.name.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                          target.sourceStat.st_mode & permissionBits));
-    if (!out) {
-        return failed(errno);
+CopyResult FileCopier::publishNamed(Target& target, TemporaryFile& temporary) {
+    if (sys::renameat2(target.destDir, temporary.name().c_str(), target.destDir, target.name.c_str(),
+                       RENAME_NOREPLACE) == 0) {
+        temporary.published();
+        return {};
     }
-    const auto removeFinal = [&] { ::unlinkat(target.destDir, target.name.c_str(), 0); };
-    auto result = writeCopy(target, out.get());
-    if (!isOk(result)) {
-        out.reset();
-        removeFinal();
-        return result;
+    const int error = errno;
+    return publishFailed(target, error, temporary.stillThere());
+}
+
+// No way to give a file a name only while the name is free exists here, so the final name is looked up
+// right before a plain rename, which would replace a file of that name. The window this leaves: a file that
+// another program creates under the same name between the lookup and the rename (two system calls apart) is
+// replaced by the copy. Within it nothing partial can appear under the final name, since the file renamed is
+// whole, and the lookup goes by the file system's own rules, so on a stick that ignores case "Song.mp3"
+// finds "song.mp3".
+CopyResult FileCopier::publishChecked(Target& target, TemporaryFile& temporary) {
+    struct stat existing {};
+    if (sys::fstatat(target.destDir, target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        return failed(EEXIST);
     }
-    if (const int error = out.close(); error != 0) {
-        removeFinal();
-        return failed(error);
+    if (errno != ENOENT) {
+        const int error = errno;
+        return publishFailed(target, error, temporary.stillThere());
     }
-    return {};
+    if (sys::renameat(target.destDir, temporary.name().c_str(), target.destDir, target.name.c_str()) == 0) {
+        temporary.published();
+        return {};
+    }
+    const int error = errno;
+    return publishFailed(target, error, temporary.stillThere());
+}
+
+CopyResult FileCopier::publishFailed(Target& target, int error, bool stillThere) const {
+    // The same errors also mean that our file or the folder vanished: the name is to blame only while both
+    // are still there.
+    struct stat folder {};
+    const bool folderThere = sys::fstat(target.destDir, &folder) == 0 && folder.st_nlink > 0;
+    if (mayBeRefusedName(error) && stillThere && folderThere) {
+        return failed(error, nameRefusedReason);
+    }
+    return failed(error);
 }
 
 CopyResult FileCopier::writeCopy(Target& target, int out) {
-    auto result = copyData(target.source.get(), out, static_cast<std::uint64_t>(target.sourceStat.st_size),
+    const int in = target.source.get();
+    auto result = copyData(in, out, static_cast<std::uint64_t>(target.sourceStat.st_size),
                            {target.sourceStat.st_dev, target.destDevice}, target.progress);
-    if (isOk(result)) {
-        keepAttributes(out, target.sourceStat);
+    if (!isOk(result)) {
+        return result;
     }
-    return result;
+    struct stat now {};
+    if (sys::fstat(in, &now) != 0) {
+        return failed(errno);
+    }
+    if (!sameStat(now, target.sourceStat)) {
+        return sourceChanged();
+    }
+    return keepAttributes(out, target.sourceStat);
 }
 
-void FileCopier::keepAttributes(int out, const struct stat& source) const {
-    // Best effort: a file system that can't hold them (FAT has no permission bits) still gets the data.
+CopyResult FileCopier::keepAttributes(int out, const struct stat& source) const {
+    // The file was made with the source's bits less the umask: only the bits the umask took need setting.
     const mode_t mode = source.st_mode & permissionBits;
-    if ((mode & ~m_umask) != mode) {
-        ::fchmod(out, mode);
+    if ((!m_umask || (mode & ~*m_umask) != mode) && sys::fchmod(out, mode) != 0 && !cannotHold(errno)) {
+        return failed(errno, std::string("could not keep the permission bits: ") + std::strerror(errno));
     }
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
-    ::futimens(out, times);
+    if (sys::futimens(out, times) != 0 && !cannotHold(errno)) {
+        return failed(errno, std::string("could not keep the modification time: ") + std::strerror(errno));
+    }
+    return {};
 }
 
 CopyResult FileCopier::copyData(int in, int out, std::uint64_t size, std::pair<dev_t, dev_t> devices,
                                 const CopyProgress& progress) {
     Methods& methods = m_methods[devices];
     if (methods.clone && size > 0) {
-        if (::ioctl(out, FICLONE, in) == 0) {
+        if (sys::clone(out, in) == 0) {
             if (progress) {
                 progress(size, size);
             }
@@ -271,7 +329,7 @@ CopyResult FileCopier::copyData(int in, int out, std::uint64_t size, std::pair<d
                 if (done == 0 && size > 0) {
                     break; // some file systems answer 0 instead of an error: copy by hand
                 }
-                return {};
+                return done < size ? sourceChanged() : CopyResult{};
             }
             done += static_cast<std::uint64_t>(copied);
             if (progress && !progress(done, std::max(done, size))) {
@@ -296,7 +354,7 @@ CopyResult FileCopier::bufferedCopy(int in, int out, std::uint64_t done, std::ui
             return failed(errno);
         }
         if (got == 0) {
-            return {};
+            return done < size ? sourceChanged() : CopyResult{};
         }
         for (ssize_t written = 0; written < got;) {
             const ssize_t put =

@@ -1,14 +1,17 @@
 #include "filecopy.h"
 #include "syscall_seam.h"
 #include "tempdir.h"
+#include "temporaryfile.h"
 #include "testmount.h"
 #include "unique_fd.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <iostream>
+#include <memory>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,23 +139,53 @@ TEST(filecopy_test, CopiesOnlyRegularFiles) {
     EXPECT_EQ(test::listFolder(dest.path()), std::vector<std::string>{"link.mp3"});
 }
 
-// A full tmpfs (O_TMPFILE) and a full exFAT (the final name created, then removed) alike.
-TEST(filecopy_test, AFullDiskLeavesNoPartialFile) {
+struct MountCase {
+    const char* name;
+    test::TestMount (*mount)(); // none: the temporary folder's own file system
+};
+
+// A destination folder on a case's file system.
+class Destination {
+public:
+    explicit Destination(const MountCase& c) {
+        if (c.mount == nullptr) {
+            m_dir = std::make_unique<test::TempDir>();
+            m_path = m_dir->path();
+        } else if (m_mount = std::make_unique<test::TestMount>(c.mount()); m_mount->available()) {
+            m_path = m_mount->path();
+        }
+    }
+    bool available() const { return !m_path.empty(); }
+    std::string why() const { return m_mount ? m_mount->why() : std::string(); }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::unique_ptr<test::TempDir> m_dir;
+    std::unique_ptr<test::TestMount> m_mount;
+    std::string m_path;
+};
+
+// A full tmpfs (O_TMPFILE) and a full exFAT (a named temporary file) alike.
+class AFullDisk : public ::testing::TestWithParam<MountCase> {};
+
+TEST_P(AFullDisk, LeavesNoPartialFile) {
+    const Destination mount(GetParam());
+    if (!mount.available()) {
+        GTEST_SKIP() << mount.why();
+    }
     test::TempDir source;
     test::writeFile(source / "big.mp3", test::noiseBytes(12 << 20, 3));
-    for (const auto mountFull :
-         {+[] { return test::TestMount::tmpfs(1 << 20); }, +[] { return test::TestMount::exfat(8 << 20); }}) {
-        const auto mount = mountFull();
-        if (!mount.available()) {
-            std::cout << "[  SKIPPED ] " << mount.why() << "\n";
-            continue;
-        }
-        const auto result = copyInto(source / "big.mp3", mount.path(), "big.mp3");
-        EXPECT_EQ(result.status, Status::Failed);
-        EXPECT_EQ(result.reason, "No space left on device");
-        EXPECT_TRUE(test::listFolder(mount.path()).empty());
-    }
+    const auto result = copyInto(source / "big.mp3", mount.path(), "big.mp3");
+    EXPECT_EQ(result.status, Status::Failed);
+    EXPECT_EQ(result.reason, "No space left on device");
+    EXPECT_TRUE(test::listFolder(mount.path()).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(filecopy_test, AFullDisk,
+                         ::testing::Values(MountCase{"Tmpfs", [] { return test::TestMount::tmpfs(1 << 20); }},
+                                           MountCase{"Exfat",
+                                                     [] { return test::TestMount::exfat(8 << 20); }}),
+                         test::CaseName());
 
 TEST(filecopy_test, AFileSizeLimitLeavesNoPartialFile) {
     test::TempDir source, dest;
@@ -251,6 +284,8 @@ TEST(filecopy_test, WithoutAnonymousFilesANamedTemporaryIsPublished) {
     EXPECT_EQ(test::listFolder(dest.path()), (std::vector<std::string>{"a.mp3", "taken.mp3"}));
 }
 
+// exFAT through FUSE refuses O_TMPFILE, links and RENAME_NOREPLACE: the copy is written under a temporary
+// name and renamed once the final name is found free.
 TEST(filecopy_test, CopiesOntoExfat) {
     auto exfat = test::TestMount::exfat(64 << 20);
     if (!exfat.available()) {
@@ -259,26 +294,270 @@ TEST(filecopy_test, CopiesOntoExfat) {
     test::TempDir source;
     test::writeFile(source / "a.mp3", test::noiseBytes(300'000, 10));
     test::writeFile(source / "b.mp3", test::noiseBytes(3 * FileCopier::bufferSize, 11));
-    test::writeFile(source / "what?.mp3", "x");
     test::setModificationTime(source / "a.mp3", 1'300'000'000, 0);
+    // group- and world-writable: bits the stick can't hold must not fail the copy
+    ASSERT_EQ(::chmod((source / "a.mp3").c_str(), 0666), 0);
     FileCopier copier;
     const auto dir = openFolder(exfat.path());
 
     const auto first = copier.copy(AT_FDCWD, source / "a.mp3", dir.get(), "a.mp3");
     ASSERT_EQ(first.status, Status::Copied) << first.reason;
-    EXPECT_EQ(copier.publishMethod(dir.get()), FileCopier::Publish::ExclusiveCreate);
+    EXPECT_EQ(copier.publishMethod(dir.get()), FileCopier::Publish::CheckedRename);
     EXPECT_EQ(test::readFile(exfat.path() + "/a.mp3"), test::readFile(source / "a.mp3"));
     EXPECT_EQ(statOf(exfat.path() + "/a.mp3").st_mtim.tv_sec, 1'300'000'000);
 
-    // a name the file system refuses fails with its reason
-    const auto refused = copier.copy(AT_FDCWD, source / "what?.mp3", dir.get(), "what?.mp3");
-    EXPECT_EQ(refused.status, Status::Failed);
-    EXPECT_FALSE(refused.reason.empty());
-
-    EXPECT_EQ(copier.copy(AT_FDCWD, source / "a.mp3", dir.get(), "a.mp3").reason, "File exists");
+    // the name is taken, also in another case on a stick that ignores case
+    for (const char* taken : {"a.mp3", "A.MP3"}) {
+        EXPECT_EQ(copier.copy(AT_FDCWD, source / "b.mp3", dir.get(), taken).reason, "File exists") << taken;
+    }
+    EXPECT_EQ(test::readFile(exfat.path() + "/a.mp3"), test::readFile(source / "a.mp3"));
 
     const auto stopped = copier.copy(AT_FDCWD, source / "b.mp3", dir.get(), "b.mp3",
                                      [](std::uint64_t, std::uint64_t) { return false; });
     EXPECT_EQ(stopped.status, Status::Interrupted);
     EXPECT_EQ(test::listFolder(exfat.path()), std::vector<std::string>{"a.mp3"});
+}
+
+// exfat-fuse answers a name it doesn't allow with ENOENT, which reads as a missing source; the reason must
+// point at the name instead, and the name is kept as it is. A name too long, or a folder gone, is not that.
+TEST(filecopy_test, NamesTheDestinationRefusesAreReportedAsSuch) {
+    auto exfat = test::TestMount::exfat(16 << 20);
+    if (!exfat.available()) {
+        GTEST_SKIP() << exfat.why();
+    }
+    test::TempDir source;
+    test::writeFile(source / "song.mp3", test::noiseBytes(100'000, 12));
+    const std::string tooLong(300, 'x');
+    struct Case {
+        std::string name;
+        std::string reason;
+    };
+    FileCopier copier;
+    const auto dir = openFolder(exfat.path());
+    for (const auto& c : {Case{"a:b.mp3", nameRefusedReason}, Case{"what?.mp3", nameRefusedReason},
+                          Case{"pipe|.mp3", nameRefusedReason}, Case{tooLong, "File name too long"}}) {
+        const auto result = copier.copy(AT_FDCWD, source / "song.mp3", dir.get(), c.name);
+        EXPECT_EQ(result.status, Status::Failed) << c.name;
+        EXPECT_EQ(result.reason, c.reason) << c.name;
+    }
+    EXPECT_TRUE(test::listFolder(exfat.path()).empty()) << "a temporary file was left behind";
+
+    // the destination folder removed while the copy is under way: not the name's fault
+    test::makeFolders(exfat.path() + "/gone");
+    const auto gone = openFolder(exfat.path() + "/gone");
+    const auto result = copier.copy(AT_FDCWD, source / "song.mp3", gone.get(), "song.mp3",
+                                    [&](std::uint64_t done, std::uint64_t total) {
+                                        if (done == total) {
+                                            test::removeTree(exfat.path() + "/gone");
+                                        }
+                                        return true;
+                                    });
+    EXPECT_EQ(result.status, Status::Failed);
+    EXPECT_NE(result.reason, nameRefusedReason);
+}
+
+// Where a run was killed mid-copy its temporary file stays; the next copy into that folder removes it, but
+// never the live temporary file of another run copying there now (it holds a lock on it).
+class OnEachFileSystem : public ::testing::TestWithParam<MountCase> {};
+
+TEST_P(OnEachFileSystem, LeftoverTemporariesAreRemovedButLiveOnesAreNot) {
+    const Destination mount(GetParam());
+    if (!mount.available()) {
+        GTEST_SKIP() << mount.why();
+    }
+    test::TempDir source;
+    test::writeFile(source / "a.mp3", test::noiseBytes(50'000, 13));
+    const std::string dest = mount.path();
+    const std::string stale = ".carrytune-0123456789abcdef.part", live = ".carrytune-fedcba9876543210.part";
+    test::writeFile(dest + "/" + stale, "cut short");
+    test::writeFile(dest + "/" + live, "being written");
+    test::writeFile(dest + "/.carrytune-notours.part", "kept");
+    test::writeFile(dest + "/x.part", "kept");
+    const UniqueFd liveFd(::open((dest + "/" + live).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(liveFd.get(), LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+
+    const auto result = copyInto(source / "a.mp3", dest, "a.mp3");
+    ASSERT_EQ(result.status, Status::Copied) << result.reason;
+    EXPECT_EQ(test::listFolder(dest),
+              (std::vector<std::string>{".carrytune-fedcba9876543210.part", ".carrytune-notours.part",
+                                        "a.mp3", "x.part"}));
+    EXPECT_EQ(test::readFile(dest + "/" + live), "being written");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    filecopy_test, OnEachFileSystem,
+    ::testing::Values(MountCase{"LocalDisk", nullptr},
+                      MountCase{"Tmpfs", [] { return test::TestMount::tmpfs(16 << 20); }},
+                      MountCase{"Exfat", [] { return test::TestMount::exfat(16 << 20); }}),
+    test::CaseName());
+
+// A source cut short, grown or rewritten while it is copied must not be published as if whole: a copy of a
+// file shrunk mid-copy used to be published short.
+TEST_P(OnEachFileSystem, ASourceThatChangesMidCopyFailsTheCopy) {
+    const Destination dest(GetParam());
+    if (!dest.available()) {
+        GTEST_SKIP() << dest.why();
+    }
+    test::TempDir source;
+    const std::string song = source / "song.mp3";
+    const std::size_t size = 3 * FileCopier::bufferSize;
+    struct Change {
+        const char* what;
+        void (*apply)(const std::string& path);
+    };
+    for (const auto& c : {
+             Change{"shrunk",
+                    [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 1'500'000), 0); }},
+             Change{"emptied", [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 0), 0); }},
+             Change{"grown",
+                    [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 4 << 20), 0); }},
+             Change{"rewritten",
+                    [](const std::string& path) { test::setModificationTime(path, 1'600'000'000); }},
+         }) {
+        test::writeFile(song, test::noiseBytes(size, 14));
+        test::setModificationTime(song, 1'500'000'000);
+        bool changed = false;
+        const auto result =
+            copyInto(song, dest.path(), "song.mp3", nullptr, [&](std::uint64_t, std::uint64_t) {
+                if (!changed) {
+                    c.apply(song);
+                    changed = true;
+                }
+                return true;
+            });
+        EXPECT_EQ(result.status, Status::Failed) << c.what;
+        EXPECT_EQ(result.reason, sourceChangedReason) << c.what;
+        EXPECT_TRUE(test::listFolder(dest.path()).empty()) << c.what;
+    }
+}
+
+// Out of space mid-file and then unable to remove the temporary file: a second fault in the clean-up must
+// still leave nothing under the final name, and the next copier clears the temporary file away.
+class ASecondFault : public ::testing::TestWithParam<MountCase> {};
+
+TEST_P(ASecondFault, InTheCleanUpLeavesNothingUnderTheFinalName) {
+    const Destination dest(GetParam());
+    if (!dest.available()) {
+        GTEST_SKIP() << dest.why();
+    }
+    test::TempDir source;
+    test::writeFile(source / "big.mp3", test::noiseBytes(3 * FileCopier::bufferSize, 15));
+    test::writeFile(source / "next.mp3", "next");
+    {
+        test::SysCallSeam seam;
+        seam.calls().openAnonymous = [](int, mode_t) { // as on a file system without O_TMPFILE
+            errno = EOPNOTSUPP;
+            return -1;
+        };
+        static int chunks;
+        chunks = 0;
+        seam.calls().copyFileRange = [](int in, int out, std::size_t size) -> ssize_t {
+            if (++chunks == 2) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return sys::realTable().copyFileRange(in, out, size);
+        };
+        seam.calls().write = [](int fd, const void* buffer, std::size_t size) -> ssize_t {
+            if (++chunks == 2) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return sys::realTable().write(fd, buffer, size);
+        };
+        seam.calls().unlinkat = [](int, const char*, int) {
+            errno = EIO;
+            return -1;
+        };
+        const auto result = copyInto(source / "big.mp3", dest.path(), "big.mp3");
+        EXPECT_EQ(result.reason, "No space left on device");
+    }
+    const auto left = test::listFolder(dest.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(isTemporaryName(left[0])) << left[0];
+
+    ASSERT_EQ(copyInto(source / "next.mp3", dest.path(), "next.mp3").status, Status::Copied);
+    EXPECT_EQ(test::listFolder(dest.path()), std::vector<std::string>{"next.mp3"});
+}
+
+INSTANTIATE_TEST_SUITE_P(filecopy_test, ASecondFault,
+                         ::testing::Values(MountCase{"LocalDisk", nullptr},
+                                           MountCase{"Exfat",
+                                                     [] { return test::TestMount::exfat(16 << 20); }}),
+                         test::CaseName());
+
+// A file system that can't hold permission bits or times (EPERM and kin) still gets the copy, silently: a
+// stick must not fill the log with one line per file. An I/O error there is a failure of the device, and the
+// copy is not kept.
+TEST(filecopy_test, AttributesThatCantBeKept) {
+    test::TempDir source;
+    test::writeFile(source / "a.mp3", test::noiseBytes(10'000, 16));
+    ASSERT_EQ(::chmod((source / "a.mp3").c_str(), 0666), 0); // more than the umask lets through
+    using Replace = void (*)(sys::SysCallTable&);
+    struct Case {
+        const char* what;
+        Replace replace;
+        const char* reason; // empty: copied
+    };
+    static int error;
+    const Replace failChmod = [](sys::SysCallTable& t) {
+        t.fchmod = [](int, mode_t) {
+            errno = error;
+            return -1;
+        };
+    };
+    const Replace failTimes = [](sys::SysCallTable& t) {
+        t.futimens = [](int, const struct timespec*) {
+            errno = error;
+            return -1;
+        };
+    };
+    struct Row {
+        Case c;
+        int error;
+    };
+    for (const auto& row : {
+             Row{{"chmod EPERM", failChmod, ""}, EPERM},
+             Row{{"chmod EOPNOTSUPP", failChmod, ""}, EOPNOTSUPP},
+             Row{{"chmod EIO", failChmod, "could not keep the permission bits: Input/output error"}, EIO},
+             Row{{"times EPERM", failTimes, ""}, EPERM},
+             Row{{"times EIO", failTimes, "could not keep the modification time: Input/output error"}, EIO},
+         }) {
+        test::TempDir dest;
+        test::SysCallSeam seam;
+        error = row.error;
+        row.c.replace(seam.calls());
+        const auto result = copyInto(source / "a.mp3", dest.path(), "a.mp3");
+        if (*row.c.reason == '\0') {
+            EXPECT_EQ(result.status, Status::Copied) << row.c.what << ": " << result.reason;
+            EXPECT_EQ(test::readFile(dest / "a.mp3"), test::readFile(source / "a.mp3")) << row.c.what;
+        } else {
+            EXPECT_EQ(result.status, Status::Failed) << row.c.what;
+            EXPECT_EQ(result.reason, row.c.reason) << row.c.what;
+            EXPECT_TRUE(test::listFolder(dest.path()).empty()) << row.c.what;
+        }
+    }
+}
+
+TEST(filecopy_test, ReadsTheUmaskWithoutChangingIt) {
+    test::TempDir dir;
+    struct Case {
+        const char* status;
+        std::optional<mode_t> umask;
+    };
+    for (const auto& c : {
+             Case{"Name:\tx\nUmask:\t0027\nState:\tR\n", 027},
+             Case{"Umask:\t0777\n", 0777},
+             Case{"Name:\tx\nState:\tR\n", std::nullopt},
+             Case{"Name:\tx\nUmask:\tbad\n", std::nullopt},
+         }) {
+        test::writeFile(dir / "status", c.status);
+        EXPECT_EQ(readUmask((dir / "status").c_str()), c.umask) << c.status;
+    }
+    EXPECT_EQ(readUmask((dir / "missing").c_str()), std::nullopt);
+
+    const mode_t old = ::umask(027);
+    const auto seen = readUmask();
+    ::umask(old);
+    EXPECT_EQ(seen, std::optional<mode_t>(027));
 }
