@@ -1,12 +1,14 @@
 // carrytune-cli PLAYLIST DESTINATION: the copy run from the command line.
 //
 // Prints the log lines the window would show, one per line on standard output. Exit status: 0 when no "Err: "
-// line was written, 1 when some were (or the run failed), 2 when the run could not start, 130 when stopped by
-// SIGINT or SIGTERM.
+// line was written, 1 when some were (or the run failed), 2 when the run could not start, 3 when the log
+// could not be written (a full disk: said on standard error; the copies go on), 130 when stopped by SIGINT or
+// SIGTERM.
 
 #include "copyrun.h"
 #include "paths.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,7 @@ namespace {
 constexpr int exitClean = 0;
 constexpr int exitErrors = 1;
 constexpr int exitCannotStart = 2;
+constexpr int exitLogUnwritten = 3;
 constexpr int exitInterrupted = 130;
 
 volatile std::sig_atomic_t stopSignal = 0;
@@ -29,6 +32,8 @@ extern "C" void onStopSignal(int signal) {
 void installSignalHandlers() {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
+    // System calls under way go on: the run looks at the flag between chunks and entries.
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
@@ -54,8 +59,34 @@ void printUsage(std::FILE* out) {
                "  -V, --version  show the version and exit\n"
                "\n"
                "Exit status: 0 all entries found and copied, 1 some \"Err: \" lines, 2 the run\n"
-               "could not start, 130 stopped by Ctrl-C.\n",
+               "could not start, 3 the output could not be written, 130 stopped by Ctrl-C.\n",
                out);
+}
+
+// The first error met while writing the log to standard output, or 0.
+int logError = 0;
+
+void writeLogLine(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    if (logError == 0 && std::ferror(stdout)) {
+        logError = errno != 0 ? errno : EIO;
+    }
+}
+
+// Flushes the log; answers false, having said why on standard error, when some of it was not written.
+bool finishLog() {
+    if (std::fflush(stdout) != 0 && logError == 0) {
+        logError = errno != 0 ? errno : EIO;
+    }
+    if (logError == 0 && std::ferror(stdout)) {
+        logError = EIO;
+    }
+    if (logError != 0) {
+        std::fprintf(stderr, "carrytune-cli: cannot write the log to standard output: %s\n",
+                     std::strerror(logError));
+    }
+    return logError == 0;
 }
 
 int cannotStart(const char* what, const std::string& path, const std::string& reason = {}) {
@@ -96,14 +127,11 @@ int main(int argc, char** argv) {
     installSignalHandlers();
     carrytune::CopyRunHooks hooks;
     hooks.destination = [&] { return destination; };
-    hooks.log = [](std::string_view line) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-    };
+    hooks.log = writeLogLine;
     hooks.stopRequested = [] { return stopSignal != 0; };
 
     const auto result = carrytune::runCopy(playlist, hooks);
-    std::fflush(stdout);
+    const bool logWritten = finishLog();
     using Status = carrytune::CopyRunResult::Status;
     switch (result.status) {
     case Status::NoPlaylist:
@@ -115,9 +143,11 @@ int main(int argc, char** argv) {
     case Status::Interrupted:
         return exitInterrupted;
     case Status::Failed:
-        return exitErrors;
     case Status::Finished:
         break;
     }
-    return result.errors == 0 ? exitClean : exitErrors;
+    if (!logWritten) {
+        return exitLogUnwritten;
+    }
+    return result.status == Status::Finished && result.errors == 0 ? exitClean : exitErrors;
 }

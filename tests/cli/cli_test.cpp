@@ -21,12 +21,14 @@ struct Outcome {
     std::string err;
 };
 
-// Runs carrytune-cli with args. With stopFirst, SIGINT is made pending in the child before exec (blocked, then
-// sent to itself), so the program finds it the moment it installs its handler: no race with a run that could
-// finish before a signal sent from here arrives.
-Outcome runCli(const std::vector<std::string>& args, bool stopFirst = false) {
+// Runs carrytune-cli with args. With stopFirst, SIGINT is made pending in the child before exec (blocked,
+// then sent to itself), so the program finds it the moment it installs its handler: no race with a run that
+// could finish before a signal sent from here arrives. Standard output goes to stdoutTo when given (and is
+// then not captured).
+Outcome runCli(const std::vector<std::string>& args, bool stopFirst = false,
+               const std::string& stdoutTo = {}) {
     test::TempDir capture;
-    const std::string outPath = capture / "out", errPath = capture / "err";
+    const std::string outPath = stdoutTo.empty() ? capture / "out" : stdoutTo, errPath = capture / "err";
     std::vector<std::string> all{CARRYTUNE_CLI};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -64,7 +66,7 @@ Outcome runCli(const std::vector<std::string>& args, bool stopFirst = false) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.out = test::readFile(outPath);
+    outcome.out = stdoutTo.empty() ? test::readFile(outPath) : std::string();
     outcome.err = test::readFile(errPath);
     return outcome;
 }
@@ -145,4 +147,13 @@ TEST(cli_test, StoppedWithCtrlCItPrintsTheSummarySoFarAndExits130) {
     EXPECT_EQ(run.status, 130);
     EXPECT_EQ(run.out, "Всего 0 файлов из 3\n");
     EXPECT_TRUE(test::listFolder(dest.path()).empty());
+}
+
+// A log nobody can read is no log: writing it to a full disk used to end with status 0 and nothing said.
+TEST(cli_test, ALogThatCantBeWrittenIsReportedAndEndsWithStatus3) {
+    test::TempDir dest;
+    const auto run = runCli({data + "/party.wpl", dest.path()}, false, "/dev/full");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, "carrytune-cli: cannot write the log to standard output: No space left on device\n");
+    EXPECT_EQ(test::listFolder(dest.path()), (std::vector<std::string>{"a.mp3", "b.mp3"}));
 }

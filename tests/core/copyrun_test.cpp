@@ -128,7 +128,7 @@ TEST(copyrun_test, RelativeEntriesAreTakenFromThePlaylistsFolder) {
     test::writeFile(f.root / "elsewhere/a.mp3", "decoy");
     const auto playlist =
         f.playlist("list.pls", pls({"a.mp3", "./sub/c.ogg", "../music/b.mp3", "x/../none.mp3"}));
-    const std::string cwd = ::get_current_dir_name();
+    const std::string cwd = std::unique_ptr<char, void (*)(void*)>(::get_current_dir_name(), std::free).get();
     ASSERT_EQ(::chdir((f.root / "elsewhere").c_str()), 0);
     const auto run = runInto(playlist, f.dest);
     ASSERT_EQ(::chdir(cwd.c_str()), 0);
