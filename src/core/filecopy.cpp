@@ -163,7 +163,7 @@ CopyResult FileCopier::copyAnonymous(Target& target) {
     const mode_t mode = target.sourceStat.st_mode & permissionBits;
     UniqueFd out(sys::openAnonymous(target.destDir, mode));
     if (!out) {
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS) {
             m_devices[target.destDevice].publish = Publish::NamedTemporary;
             return copyNamed(target);
         }
