@@ -10,6 +10,7 @@ packages=(
     fonts-dejavu-core            # a sans font for the offscreen windows
     exfatprogs exfat-fuse        # a real exFAT file system for the copy tests
     util-linux                   # losetup, mount
+    strace                       # system-call faults injected into the command line's tests
 )
 if [[ "${1:-}" == "--run" ]]; then
     packages+=(xvfb xauth)

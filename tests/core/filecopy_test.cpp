@@ -139,31 +139,8 @@ TEST(filecopy_test, CopiesOnlyRegularFiles) {
     EXPECT_EQ(test::listFolder(dest.path()), std::vector<std::string>{"link.mp3"});
 }
 
-struct MountCase {
-    const char* name;
-    test::TestMount (*mount)(); // none: the temporary folder's own file system
-};
-
-// A destination folder on a case's file system.
-class Destination {
-public:
-    explicit Destination(const MountCase& c) {
-        if (c.mount == nullptr) {
-            m_dir = std::make_unique<test::TempDir>();
-            m_path = m_dir->path();
-        } else if (m_mount = std::make_unique<test::TestMount>(c.mount()); m_mount->available()) {
-            m_path = m_mount->path();
-        }
-    }
-    bool available() const { return !m_path.empty(); }
-    std::string why() const { return m_mount ? m_mount->why() : std::string(); }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::unique_ptr<test::TempDir> m_dir;
-    std::unique_ptr<test::TestMount> m_mount;
-    std::string m_path;
-};
+using MountCase = test::FileSystemCase;
+using Destination = test::TestDestination;
 
 // A full tmpfs (O_TMPFILE) and a full exFAT (a named temporary file) alike.
 class AFullDisk : public ::testing::TestWithParam<MountCase> {};

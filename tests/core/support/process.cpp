@@ -76,8 +76,8 @@ ProcessOutcome runProcess(const std::vector<std::string>& argv) {
 }
 
 std::vector<pid_t> childrenOf(pid_t pid) {
-    std::istringstream list(readFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                                     "/children"));
+    std::istringstream list(
+        readFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
     std::vector<pid_t> children;
     for (pid_t child = 0; list >> child;) {
         children.push_back(child);

@@ -116,4 +116,13 @@ void TestMount::unmount() {
     }
 }
 
+TestDestination::TestDestination(const FileSystemCase& c) {
+    if (c.mount == nullptr) {
+        m_dir = std::make_unique<TempDir>();
+        m_path = m_dir->path();
+    } else if (m_mount = std::make_unique<TestMount>(c.mount()); m_mount->available()) {
+        m_path = m_mount->path();
+    }
+}
+
 } // namespace carrytune::test

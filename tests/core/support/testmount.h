@@ -5,6 +5,8 @@
 
 #include "tempdir.h"
 
+#include <memory>
+#include <ostream>
 #include <string>
 
 namespace carrytune::test {
@@ -33,6 +35,31 @@ private:
     std::string m_loopDevice;
     std::string m_why;
     bool m_mounted = false;
+};
+
+// A file system for a parameterised test: mount makes it, or none means the temporary folder's own disk.
+struct FileSystemCase {
+    const char* name;
+    TestMount (*mount)();
+};
+
+// gtest shows a case by its name.
+inline void PrintTo(const FileSystemCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// A destination folder on a case's file system.
+class TestDestination {
+public:
+    explicit TestDestination(const FileSystemCase& c);
+    bool available() const { return !m_path.empty(); }
+    std::string why() const { return m_mount ? m_mount->why() : std::string(); }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::unique_ptr<TempDir> m_dir;
+    std::unique_ptr<TestMount> m_mount;
+    std::string m_path;
 };
 
 // Runs a shell command; answers its exit status, with what it printed in *output when given.
