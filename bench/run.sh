@@ -21,6 +21,7 @@ RUNS_BIG=${RUNS_BIG:-3}
 SCENARIOS=${SCENARIOS:-a b c d}
 HYPERFINE=${HYPERFINE-hyperfine}
 SMALL_FILES=10000
+HUGE_ENTRIES=1000000
 BIG_FILES=20
 BIG_MIB=50
 
@@ -103,6 +104,8 @@ make_lists() {
 make_lists "$SRC_SMALL" 1 "$WORK/small.list" "$WORK/small.pls"
 make_lists "$SRC_BIG" 1 "$WORK/big.list" "$WORK/big.pls" "$WORK/big.wpl"
 make_lists "$SRC_SMALL" 10 "$WORK/many.list" "$WORK/many.pls"
+# A million entries in a PLS of over 100 MB, for the memory bound.
+make_lists "$SRC_SMALL" $((HUGE_ENTRIES / SMALL_FILES)) "$WORK/huge.list" "$WORK/huge.pls"
 sync
 
 # --- checks ---------------------------------------------------------------------------------------------------
@@ -230,6 +233,8 @@ measure_peak() {
 }
 measure_peak "$SMALL_FILES entries, $SMALL_FILES x 4 KiB" "$WORK/small.pls" "$DEST"
 measure_peak "$((SMALL_FILES * 10)) entries (the 4 KiB files ten times)" "$WORK/many.pls" "$DEST"
+measure_peak "$HUGE_ENTRIES entries, a $(($(stat -c %s "$WORK/huge.pls") / 1000000)) MB PLS (the 4 KiB files 100 times)" \
+    "$WORK/huge.pls" "$DEST"
 measure_peak "$BIG_FILES entries, $BIG_FILES x $BIG_MIB MiB" "$WORK/big.wpl" "$DEST"
 if ((mounted)); then
     measure_peak "$BIG_FILES entries, $BIG_FILES x $BIG_MIB MiB onto tmpfs" "$WORK/big.wpl" "$MNT/dest"
@@ -260,7 +265,7 @@ awk -F'\t' 'BEGIN { printf "%-34s %-24s %-24s %6s %7s\n", "scenario", "carrytune
         $1, $2, $3, $4, $5, $6, $7, ratio, $8, ratio <= $8 ? "" : "MISSED" }' "$RESULTS"
 echo
 echo "Peak memory of carrytune-cli (max RSS):"
-awk -F'\t' '{ printf "  %-48s %8.1f MiB\n", $1, $2 / 1024 }' "$MEMORY"
+awk -F'\t' '{ printf "  %-64s %8.1f MiB\n", $1, $2 / 1024 }' "$MEMORY"
 
 if ((count_syscalls)); then
     echo
