@@ -11,6 +11,7 @@ packages=(
     exfatprogs exfat-fuse        # a real exFAT file system for the copy tests
     util-linux                   # losetup, mount
     strace                       # system-call faults injected into the command line's tests
+    clang libclang-rt-14-dev     # libFuzzer and the sanitizers' runtimes for scripts/fuzz.sh
 )
 if [[ "${1:-}" == "--run" ]]; then
     packages+=(xvfb xauth)

@@ -3,6 +3,7 @@
 #include "paths.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace carrytune {
 namespace {
@@ -56,6 +57,8 @@ IniFile::IniFile(std::string bytes) : m_bytes(std::move(bytes)) {
         text.remove_prefix(3);
     }
     Section* current = nullptr; // null before the first section and inside a repeated one
+    // Names seen so far, looked up by hash: a search through every section per header is quadratic.
+    std::unordered_set<std::string_view> seen;
     const auto closeBody = [&](const char* end) {
         if (current != nullptr) {
             current->body =
@@ -66,7 +69,7 @@ IniFile::IniFile(std::string bytes) : m_bytes(std::move(bytes)) {
         if (const auto name = sectionHeader(line)) {
             closeBody(line.data());
             lowerInPlace(m_bytes, *name);
-            current = findSection(*name) != nullptr
+            current = !seen.insert(*name).second
                           ? nullptr
                           : &m_sections.emplace_back(
                                 Section{*name, std::string_view(line.data() + line.size(), 0)});

@@ -12,6 +12,9 @@ struct NamedReference {
     char character;
 };
 
+// The longest text between "&" and ";" that can be a reference: "#x" and eight digits.
+constexpr std::size_t longestBody = 10;
+
 constexpr std::array<NamedReference, 5> namedReferences{
     {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}}};
 
@@ -96,7 +99,9 @@ std::string decodeXmlReferences(std::string_view text) {
             break;
         }
         out.append(text.substr(pos, amp - pos));
-        const auto semicolon = text.find(';', amp + 1);
+        // No reference is longer than "&#x10FFFF;" with its eight digits: the ";" is looked for that far
+        // only, so a run of "&" costs one pass, not one search to the end of the text each.
+        const auto semicolon = text.substr(0, amp + 1 + longestBody + 1).find(';', amp + 1);
         if (semicolon != std::string_view::npos &&
             appendReference(out, text.substr(amp + 1, semicolon - amp - 1))) {
             pos = semicolon + 1;

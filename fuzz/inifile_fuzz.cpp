@@ -1,0 +1,30 @@
+// libFuzzer target: an INI file from any bytes. Whatever the bytes, reading them must not crash, and a key's
+// first visit must agree with a lookup of that key.
+
+#include "inifile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const carrytune::IniFile ini(bytes);
+    // Lookups read through the section: only the first few keys are checked, so a big input stays linear.
+    int checked = 0;
+    std::string seen;
+    ini.forEachKey("playlist", [&](std::string_view key, std::string_view value) {
+        if (checked < 8 && seen.find("\n" + std::string(key) + "\n") == std::string::npos) {
+            ++checked;
+            seen += "\n" + std::string(key) + "\n";
+            const auto found = ini.value("playlist", key);
+            if (!found || *found != value) {
+                std::abort();
+            }
+        }
+    });
+    (void)ini.value("PlayList", "NumberOfEntries");
+    return 0;
+}
