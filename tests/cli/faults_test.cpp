@@ -8,7 +8,6 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sys/stat.h>
 
 using namespace carrytune;
@@ -16,7 +15,7 @@ namespace test = carrytune::test;
 
 namespace {
 
-// One failure to inject: the occurrence-th call of syscall whose traced line matches pattern gets error.
+// One failure to inject: the occurrence-th call of syscall whose traced line holds pattern gets error.
 struct Fault {
     std::string syscall;
     std::string pattern;
@@ -86,15 +85,16 @@ int positionOf(const Fault& fault, const std::vector<std::pair<Fault, int>>& ear
     test::removeTree(dest);
 
     std::ifstream lines(trace);
-    const std::regex call("^[0-9]+ +" + fault.syscall + "\\(");
-    const std::regex wanted(fault.pattern);
     int position = 0, matches = 0;
     for (std::string line; std::getline(lines, line);) {
-        if (!std::regex_search(line, call)) {
+        // "PID  name(arguments) = result": only calls of the fault's name count
+        const auto name = line.find_first_not_of(' ', line.find(' '));
+        if (name == std::string::npos ||
+            line.compare(name, fault.syscall.size() + 1, fault.syscall + "(") != 0) {
             continue;
         }
         ++position;
-        if (std::regex_search(line, wanted) && ++matches == fault.occurrence) {
+        if (line.find(fault.pattern) != std::string::npos && ++matches == fault.occurrence) {
             return position;
         }
     }
