@@ -10,6 +10,8 @@ packages=(
     fonts-dejavu-core            # a sans font for the offscreen windows
     exfatprogs exfat-fuse        # a real exFAT file system for the copy tests
     util-linux                   # losetup, mount
+    dpkg-dev file                # the Debian package: dpkg-shlibdeps, and the file type check before it
+    lintian desktop-file-utils appstream man-db   # the package's checks
 )
 if [[ "${1:-}" == "--run" ]]; then
     packages+=(xvfb xauth)
