@@ -37,5 +37,6 @@ if ((EUID != 0)); then
 fi
 echo "Installing with apt-get: ${missing[*]}"
 echo "This takes a few minutes on a fresh machine; apt-get's progress follows."
-"${sudo[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another apt-get (an automatic upgrade on a fresh machine) holds the lock for a while: wait for it.
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
