@@ -1,5 +1,7 @@
 #include "xmlrefs.h"
 
+#include "utf8.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -11,6 +13,9 @@ struct NamedReference {
     std::string_view name;
     char character;
 };
+
+// The longest text between "&" and ";" that can be a reference: "#x" and eight digits.
+constexpr std::size_t longestBody = 10;
 
 constexpr std::array<NamedReference, 5> namedReferences{
     {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}}};
@@ -49,25 +54,6 @@ std::optional<std::uint32_t> numericReference(std::string_view body) {
     return value;
 }
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    const auto byte = [](std::uint32_t b) { return static_cast<char>(b); };
-    if (cp < 0x80) {
-        out += byte(cp);
-    } else if (cp < 0x800) {
-        out += byte(0xC0 | (cp >> 6));
-        out += byte(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += byte(0xE0 | (cp >> 12));
-        out += byte(0x80 | ((cp >> 6) & 0x3F));
-        out += byte(0x80 | (cp & 0x3F));
-    } else {
-        out += byte(0xF0 | (cp >> 18));
-        out += byte(0x80 | ((cp >> 12) & 0x3F));
-        out += byte(0x80 | ((cp >> 6) & 0x3F));
-        out += byte(0x80 | (cp & 0x3F));
-    }
-}
-
 // Appends what the reference body (between "&" and ";") stands for; false when it is no known reference.
 bool appendReference(std::string& out, std::string_view body) {
     for (const auto& named : namedReferences) {
@@ -96,7 +82,9 @@ std::string decodeXmlReferences(std::string_view text) {
             break;
         }
         out.append(text.substr(pos, amp - pos));
-        const auto semicolon = text.find(';', amp + 1);
+        // No reference is longer than "&#x10FFFF;" with its eight digits: the ";" is looked for that far
+        // only, so a run of "&" costs one pass, not one search to the end of the text each.
+        const auto semicolon = text.substr(0, amp + 1 + longestBody + 1).find(';', amp + 1);
         if (semicolon != std::string_view::npos &&
             appendReference(out, text.substr(amp + 1, semicolon - amp - 1))) {
             pos = semicolon + 1;
