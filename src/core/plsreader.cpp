@@ -11,11 +11,12 @@
 namespace carrytune {
 namespace {
 
-// n of a lowered key "file<n>": decimal digits without leading zeros, n >= 1; nothing for any other key or
+// n of a key "file<n>", any case: decimal digits without leading zeros, n >= 1; nothing for any other key or
 // for an n past limit (no list can get that far).
 std::optional<std::size_t> fileKeyNumber(std::string_view key, std::size_t limit) {
     constexpr std::string_view prefix = "file";
-    if (!key.starts_with(prefix) || key.size() == prefix.size() || key[prefix.size()] == '0') {
+    if (key.size() <= prefix.size() || !sameAsciiCaseless(key.substr(0, prefix.size()), prefix) ||
+        key[prefix.size()] == '0') {
         return std::nullopt;
     }
     std::size_t number = 0;
@@ -38,7 +39,7 @@ bool ReadPlsFile(const std::string& FileName, EntryList& List, std::string* reas
     if (!readPlaylistBytes(FileName, List, bytes, reason)) {
         return false;
     }
-    const IniFile ini(std::move(bytes));
+    const IniFile ini(bytes);
 
     // Keys are read in number order, not file order: File1, File2, ... up to the first one missing or empty.
     // One pass collects the numbered values, so the list costs no lookup per key.
