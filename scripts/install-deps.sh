@@ -7,6 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev                 # core and command-line tests
     qt6-base-dev                 # Qt 6 Widgets, Test, uic, moc, the JPEG plugin
+    libexpat1-dev                # the XML parser of the WPL and XSPF readers
     fonts-dejavu-core            # a sans font for the offscreen windows
     exfatprogs exfat-fuse        # a real exFAT file system for the copy tests
     util-linux                   # losetup, mount

@@ -140,7 +140,7 @@ TEST(copyrun_test, RelativeEntriesAreTakenFromThePlaylistsFolder) {
 
 TEST(copyrun_test, EmptyEntriesAndEmptyListsAreReported) {
     Fixture f;
-    const auto withEmpty = f.playlist("empty-entry.wpl", "<media src=\"\"/>\n<media src=\"a.mp3\n");
+    const auto withEmpty = f.playlist("empty-entry.wpl", "<smil><media src=\"\"/><media src=\"\"/></smil>\n");
     EXPECT_EQ(runInto(withEmpty, f.dest).log, (Lines{"Err: ", "Err: ", summaryLine(0, 2)}));
 
     const auto noEntries = f.playlist("none.pls", "[playlist]\nNumberOfEntries=0\n");
