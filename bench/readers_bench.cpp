@@ -1,23 +1,97 @@
-// Reading PLS and WPL playlists of 10^4, 10^5 and 10^6 entries, to show the readers are one linear pass.
+// Reading playlists of every kind with 10^4, 10^5 and 10^6 entries, to show each reader is one linear pass,
+// and two shapes that once made reading quadratic: a PLS file of many sections and a WPL value of many "&".
 //
 // Each playlist is written once per size into a temporary folder (removed at exit) and read again on every
-// iteration through ReadPlsFile / ReadWplFile; items per second are entries per second, so equal rates across
-// the sizes mean the time grows linearly with the list.
+// iteration through its reader (ReadPlsFile, ReadWplFile, ReadM3uFile, ReadXspfFile); items per second are
+// entries per second (sections or "&" for the two shapes), so equal rates across the sizes mean the time
+// grows linearly with the list.
 
 #include "entrylist.h"
+#include "m3ureader.h"
 #include "plsreader.h"
 #include "wplreader.h"
+#include "xspfreader.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <utility>
 
 namespace {
+
+// The path of an entry, as a music library names its files.
+std::string entryPath(long n) {
+    return "/home/user/Music/Artist " + std::to_string(n % 97) + "/Album " + std::to_string(n % 13) + "/" +
+           std::to_string(n) + " - Title.mp3";
+}
+
+std::string plsText(long entries) {
+    std::string text = "[playlist]\r\n";
+    for (long n = 1; n <= entries; ++n) {
+        const std::string number = std::to_string(n);
+        text += "File" + number + "=" + entryPath(n) + "\r\n";
+        text += "Title" + number + "=Artist - Title " + number + "\r\n";
+        text += "Length" + number + "=" + std::to_string(120 + n % 300) + "\r\n";
+    }
+    return text + "NumberOfEntries=" + std::to_string(entries) + "\r\nVersion=2\r\n";
+}
+
+// One [playlist] section of one entry, then `sections` more sections of one key each.
+std::string plsSectionsText(long sections) {
+    std::string text = "[playlist]\r\nFile1=" + entryPath(1) + "\r\n";
+    for (long n = 1; n <= sections; ++n) {
+        text += "[section " + std::to_string(n) + "]\r\nFile1=" + entryPath(n) + "\r\n";
+    }
+    return text;
+}
+
+std::string wplText(long entries) {
+    std::string text = "<?wpl version=\"1.0\"?>\r\n<smil>\r\n  <head>\r\n"
+                       "    <meta name=\"Generator\" content=\"Microsoft Windows Media Player -- 12.0\"/>\r\n"
+                       "    <title>Bench</title>\r\n  </head>\r\n  <body>\r\n    <seq>\r\n";
+    char guid[64];
+    for (long n = 1; n <= entries; ++n) {
+        std::snprintf(guid, sizeof guid, "{%08lX-1A2B-4C3D-8E9F-%012lX}", static_cast<unsigned long>(n),
+                      (static_cast<unsigned long>(n) * 2654435761UL) & 0xFFFFFFFFFFFFUL);
+        text += "      <media src=\"..\\Music\\Artist " + std::to_string(n % 97) + " &amp; Band\\" +
+                std::to_string(n) + " - Title.mp3\" tid=\"" + guid + "\"/>\r\n";
+    }
+    return text + "    </seq>\r\n  </body>\r\n</smil>\r\n";
+}
+
+// One media element whose src is `count` bare "&": not well-formed, so it is scanned and its value decoded.
+std::string wplAmpersandsText(long count) {
+    return "<?wpl version=\"1.0\"?>\r\n<smil><body><seq>\r\n<media src=\"" +
+           std::string(static_cast<std::size_t>(count), '&') + "\"/>\r\n</seq></body></smil>\r\n";
+}
+
+std::string m3uText(long entries) {
+    std::string text = "#EXTM3U\r\n";
+    for (long n = 1; n <= entries; ++n) {
+        text += "#EXTINF:" + std::to_string(120 + n % 300) + ",Artist - Title " + std::to_string(n) + "\r\n" +
+                entryPath(n) + "\r\n";
+    }
+    return text;
+}
+
+std::string xspfText(long entries) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\">\n  <trackList>\n";
+    for (long n = 1; n <= entries; ++n) {
+        text += "    <track>\n      <location>file://" + entryPath(n) + "</location>\n      <title>Title " +
+                std::to_string(n) + "</title>\n      <duration>" + std::to_string(120'000 + n % 300) +
+                "</duration>\n    </track>\n";
+    }
+    return text + "  </trackList>\n</playlist>\n";
+}
+
+using MakeText = std::string (*)(long);
 
 // A temporary folder holding the playlists, made on first use and removed with everything in it at exit.
 class FixtureFolder {
@@ -33,13 +107,14 @@ public:
     FixtureFolder(const FixtureFolder&) = delete;
     FixtureFolder& operator=(const FixtureFolder&) = delete;
 
-    // The path of the playlist of kind ("pls" or "wpl") with entries entries, written on first request.
-    const std::string& playlist(const std::string& kind, long entries) {
-        const auto key = std::make_pair(kind, entries);
+    // The path of the playlist named name (its extension chooses nothing here) made by make(size), written on
+    // first request.
+    const std::string& playlist(const std::string& name, MakeText make, long size) {
+        const auto key = std::make_pair(name, size);
         auto found = m_playlists.find(key);
         if (found == m_playlists.end()) {
-            const std::string path = m_path + "/list" + std::to_string(entries) + "." + kind;
-            write(path, kind == "pls" ? plsText(entries) : wplText(entries));
+            const std::string path = m_path + "/" + std::to_string(size) + "-" + name;
+            write(path, make(size));
             found = m_playlists.emplace(key, path).first;
         }
         return found->second;
@@ -64,67 +139,85 @@ private:
         }
     }
 
-    static std::string plsText(long entries) {
-        std::string text = "[playlist]\r\n";
-        for (long n = 1; n <= entries; ++n) {
-            const std::string number = std::to_string(n);
-            text += "File" + number + "=/home/user/Music/Artist " + std::to_string(n % 97) + "/Album " +
-                    std::to_string(n % 13) + "/" + number + " - Title.mp3\r\n";
-            text += "Title" + number + "=Artist - Title " + number + "\r\n";
-            text += "Length" + number + "=" + std::to_string(120 + n % 300) + "\r\n";
-        }
-        text += "NumberOfEntries=" + std::to_string(entries) + "\r\nVersion=2\r\n";
-        return text;
-    }
-
-    static std::string wplText(long entries) {
-        std::string text =
-            "<?wpl version=\"1.0\"?>\r\n<smil>\r\n  <head>\r\n"
-            "    <meta name=\"Generator\" content=\"Microsoft Windows Media Player -- 12.0\"/>\r\n"
-            "    <title>Bench</title>\r\n  </head>\r\n  <body>\r\n    <seq>\r\n";
-        char guid[64];
-        for (long n = 1; n <= entries; ++n) {
-            std::snprintf(guid, sizeof guid, "{%08lX-1A2B-4C3D-8E9F-%012lX}", static_cast<unsigned long>(n),
-                          (static_cast<unsigned long>(n) * 2654435761UL) & 0xFFFFFFFFFFFFUL);
-            text += "      <media src=\"..\\Music\\Artist " + std::to_string(n % 97) + " &amp; Band\\" +
-                    std::to_string(n) + " - Title.mp3\" tid=\"" + guid + "\"/>\r\n";
-        }
-        text += "    </seq>\r\n  </body>\r\n</smil>\r\n";
-        return text;
-    }
-
     std::string m_path;
     std::map<std::pair<std::string, long>, std::string> m_playlists;
 };
 
-using Reader = bool (*)(const std::string&, carrytune::EntryList&, std::string*);
+using Reader = bool (*)(const std::string&, carrytune::EntryList&, std::string*,
+                        const carrytune::StopRequest&);
 
-void readPlaylist(benchmark::State& state, const std::string& kind, Reader reader) {
-    const long entries = state.range(0);
-    const std::string& path = FixtureFolder::instance().playlist(kind, entries);
+// Reads the playlist of state.range(0) items made by make, which must give `entries` entries (all of the
+// items when entries is 0).
+void readPlaylist(benchmark::State& state, const std::string& name, MakeText make, Reader reader,
+                  long entries = 0) {
+    const long items = state.range(0);
+    const std::string& path = FixtureFolder::instance().playlist(name, make, items);
+    const auto expected = static_cast<std::size_t>(entries == 0 ? items : entries);
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     carrytune::EntryList list;
     for (auto _ : state) {
-        if (!reader(path, list, nullptr) || list.size() != static_cast<std::size_t>(entries)) {
+        if (!reader(path, list, nullptr, {}) || list.size() != expected) {
             state.SkipWithError("the reader did not give every entry");
             break;
         }
         benchmark::DoNotOptimize(list.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * entries);
+    state.SetItemsProcessed(state.iterations() * items);
 }
 
 void BM_ReadPlsFile(benchmark::State& state) {
-    readPlaylist(state, "pls", carrytune::ReadPlsFile);
+    readPlaylist(state, "list.pls", plsText, carrytune::ReadPlsFile);
 }
 void BM_ReadWplFile(benchmark::State& state) {
-    readPlaylist(state, "wpl", carrytune::ReadWplFile);
+    readPlaylist(state, "list.wpl", wplText, carrytune::ReadWplFile);
+}
+void BM_ReadM3uFile(benchmark::State& state) {
+    readPlaylist(state, "list.m3u", m3uText, carrytune::ReadM3uFile);
+}
+void BM_ReadM3u8File(benchmark::State& state) {
+    readPlaylist(state, "list.m3u8", m3uText, carrytune::ReadM3uFile);
+}
+void BM_ReadXspfFile(benchmark::State& state) {
+    readPlaylist(state, "list.xspf", xspfText, carrytune::ReadXspfFile);
+}
+// Items are sections.
+void BM_ReadPlsFileSections(benchmark::State& state) {
+    readPlaylist(state, "sections.pls", plsSectionsText, carrytune::ReadPlsFile, 1);
+}
+// Items are "&".
+void BM_ReadWplFileAmpersands(benchmark::State& state) {
+    readPlaylist(state, "ampersands.wpl", wplAmpersandsText, carrytune::ReadWplFile, 1);
 }
 
-BENCHMARK(BM_ReadPlsFile)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadWplFile)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond);
+void upToAMillion(benchmark::internal::Benchmark* bench) {
+    bench->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+}
+void upToAHundredThousand(benchmark::internal::Benchmark* bench) {
+    bench->RangeMultiplier(10)->Range(10'000, 100'000)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+}
+
+BENCHMARK(BM_ReadPlsFile)->Apply(upToAMillion);
+BENCHMARK(BM_ReadWplFile)->Apply(upToAMillion);
+BENCHMARK(BM_ReadM3uFile)->Apply(upToAMillion);
+BENCHMARK(BM_ReadM3u8File)->Apply(upToAMillion);
+BENCHMARK(BM_ReadXspfFile)->Apply(upToAMillion);
+BENCHMARK(BM_ReadPlsFileSections)->Apply(upToAHundredThousand);
+BENCHMARK(BM_ReadWplFileAmpersands)->Apply(upToAMillion);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// Freed memory stays in the process, so that after the warm-up every size measures the reader rather than the
+// first touch of fresh pages, which costs some 15 µs a page on the virtual machines this runs on (over 0.7 s
+// for 100 MiB) and would hide whether the reading itself is linear. bench/run.sh measures a cold run too.
+int main(int argc, char** argv) {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

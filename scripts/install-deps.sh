@@ -7,11 +7,14 @@ packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev                 # core and command-line tests
     qt6-base-dev                 # Qt 6 Widgets, Test, uic, moc, the JPEG plugin
+    libexpat1-dev                # the XML parser of the WPL and XSPF readers
     fonts-dejavu-core            # a sans font for the offscreen windows
     exfatprogs exfat-fuse        # a real exFAT file system for the copy tests
     util-linux                   # losetup, mount
     strace                       # system-call faults injected into the command line's tests
     clang libclang-rt-14-dev     # libFuzzer and the sanitizers' runtimes for scripts/fuzz.sh
+    dpkg-dev file                # the Debian package: dpkg-shlibdeps, and the file type check before it
+    lintian desktop-file-utils appstream man-db   # the package's checks
 )
 if [[ "${1:-}" == "--run" ]]; then
     packages+=(xvfb xauth)
@@ -29,8 +32,14 @@ fi
 
 sudo=()
 if ((EUID != 0)); then
+    if ! command -v sudo >/dev/null; then
+        echo "install-deps.sh: run this as root (there is no sudo) to install: ${missing[*]}" >&2
+        exit 1
+    fi
     sudo=(sudo)
 fi
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "Installing with apt-get: ${missing[*]}"
+echo "This takes a few minutes on a fresh machine; apt-get's progress follows."
+# Another apt-get (an automatic upgrade on a fresh machine) holds the lock for a while: wait for it.
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"

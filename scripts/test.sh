@@ -7,4 +7,7 @@ build="${1:-build}"
 scripts/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCARRYTUNE_WERROR=ON
 cmake --build "$build"
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure
+status=0
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure || status=$?
+scripts/skip-reasons.sh "$build" # ctest says only "Skipped"
+exit "$status"

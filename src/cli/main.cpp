@@ -49,10 +49,13 @@ void installSignalHandlers() {
 
 void printUsage(std::FILE* out) {
     std::fputs("Usage: carrytune-cli PLAYLIST DESTINATION\n"
-               "Copy every file that a PLS or WPL playlist names into the folder DESTINATION.\n"
+               "Copy every file that a playlist names into the folder DESTINATION. The playlist\n"
+               "may be PLS (.pls), WPL (.wpl), M3U (.m3u, .m3u8) or XSPF (.xspf).\n"
                "\n"
                "A file already in DESTINATION is never overwritten. Each entry that names no\n"
-               "file is reported as \"Err: \" and the entry; a summary line closes the output.\n"
+               "file is reported as \"Err: \" and the entry. The summary line that closes the\n"
+               "output is in Russian by design: \"Всего F файлов из N\" means \"F of N files\":\n"
+               "F entries whose file is in DESTINATION now (copied or there already) of N read.\n"
                "Relative entries are taken from the folder that holds the playlist.\n"
                "\n"
                "  -h, --help     show this help and exit\n"
@@ -137,7 +140,8 @@ int main(int argc, char** argv) {
     case Status::NoPlaylist:
         return cannotStart("no such playlist", playlist);
     case Status::UnknownKind:
-        return cannotStart("not a .pls or .wpl playlist", playlist);
+        return cannotStart("not a playlist of a kind carrytune reads (.pls, .wpl, .m3u, .m3u8, .xspf)",
+                           playlist);
     case Status::Unreadable:
         return cannotStart("cannot read playlist", playlist, result.reason);
     case Status::Interrupted:

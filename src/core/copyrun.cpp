@@ -5,11 +5,10 @@
 #include "folderlisting.h"
 #include "paths.h"
 #include "playlistkind.h"
-#include "plsreader.h"
+#include "playlistreader.h"
 #include "stringhash.h"
 #include "syscalls.h"
 #include "unique_fd.h"
-#include "wplreader.h"
 
 #include <cerrno>
 #include <cstring>
@@ -172,16 +171,17 @@ CopyRunResult runCopy(const std::string& playlist, const CopyRunHooks& hooks) {
     EntryList list;
     try {
         const auto kind = playlistKindOf(playlist);
-        bool read = false;
-        if (kind == PlaylistKind::Wpl) {
-            read = ReadWplFile(playlist, list, &result.reason);
-        } else if (kind == PlaylistKind::Pls) {
-            read = ReadPlsFile(playlist, list, &result.reason);
-        } else {
+        if (!kind) {
             result.status = CopyRunResult::Status::UnknownKind;
             return result;
         }
-        if (!read) {
+        const ReadStatus read = readPlaylist(*kind, playlist, list, &result.reason, hooks.stopRequested);
+        if (read == ReadStatus::Stopped) {
+            result.status = CopyRunResult::Status::Interrupted;
+            log(summaryLine(0, 0));
+            return result;
+        }
+        if (read != ReadStatus::Read) {
             result.status = CopyRunResult::Status::Unreadable;
             return result;
         }

@@ -1,7 +1,7 @@
 #pragma once
 // The copy run: a playlist's files gathered into one folder.
 //
-// The run reads the playlist with the reader its extension chooses (".pls" or ".wpl", capitals allowed), then
+// The run reads the playlist with the reader its extension chooses (see playlistKindOf, readPlaylist), then
 // for each entry in order: an entry naming an existing file (not a directory) is copied into the destination
 // folder under its own file name unless a file of that name is there already, and counted as found; any other
 // entry is logged as "Err: " + entry. A copy that fails is logged as "Err: " + entry + " (" + reason + ")"
@@ -47,9 +47,9 @@ struct CopyRunResult {
     enum class Status {
         Finished,    // the run went through its list
         NoPlaylist,  // the playlist path names no existing file; nothing logged
-        UnknownKind, // the extension is neither ".pls" nor ".wpl"; nothing logged
+        UnknownKind, // the extension is no playlist kind's (see playlistKindOf); nothing logged
         Unreadable,  // the reader answered false; nothing logged
-        Interrupted, // stopRequested answered true
+        Interrupted, // stopRequested answered true (while reading the playlist: the summary is "0 of 0")
         Failed,      // an exception ended the run
     };
     Status status = Status::Finished;

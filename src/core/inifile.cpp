@@ -1,12 +1,13 @@
 #include "inifile.h"
 
-#include "paths.h"
-
 #include <algorithm>
-#include <unordered_set>
 
 namespace carrytune {
 namespace {
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string_view trimBlanks(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
@@ -37,49 +38,47 @@ std::optional<std::string_view> sectionHeader(std::string_view line) {
     return trimBlanks(line.substr(1, close - 1));
 }
 
-// Names match regardless of ASCII case: they are lowered once, where they stand in the file's bytes.
-void lowerInPlace(std::string& bytes, std::string_view name) {
-    const auto first = static_cast<std::size_t>(name.data() - bytes.data());
-    for (std::size_t i = first; i < first + name.size(); ++i) {
-        if (bytes[i] >= 'A' && bytes[i] <= 'Z') {
-            bytes[i] = static_cast<char>(bytes[i] - 'A' + 'a');
-        }
-    }
-}
-
 } // namespace
 
-// One pass: find the sections and lower every name. Values are found again when asked for, so nothing per key
-// is stored.
-IniFile::IniFile(std::string bytes) : m_bytes(std::move(bytes)) {
-    std::string_view text(m_bytes);
+bool sameAsciiCaseless(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+}
+
+std::size_t IniFile::CaselessHash::operator()(std::string_view name) const {
+    std::size_t hash = 14695981039346656037ULL; // FNV-1a over the lowered bytes
+    for (const char c : name) {
+        hash = (hash ^ static_cast<unsigned char>(lowerAscii(c))) * 1099511628211ULL;
+    }
+    return hash;
+}
+
+// One pass: find the sections, each looked up once in a hash table, so many sections cost no more than few.
+// Values are found again when asked for, so nothing per key is stored.
+IniFile::IniFile(std::string_view text, StopCheck* stop) {
     if (text.starts_with("\xEF\xBB\xBF")) {
         text.remove_prefix(3);
     }
-    Section* current = nullptr; // null before the first section and inside a repeated one
-    // Names seen so far, looked up by hash: a search through every section per header is quadratic.
-    std::unordered_set<std::string_view> seen;
-    const auto closeBody = [&](const char* end) {
+    std::string_view* current = nullptr; // null before the first section and inside a repeated one
+    const auto closeBody = [&](const char* at) {
         if (current != nullptr) {
-            current->body =
-                std::string_view(current->body.data(), static_cast<std::size_t>(end - current->body.data()));
+            *current = std::string_view(current->data(), static_cast<std::size_t>(at - current->data()));
         }
     };
-    forEachLine(text, [&](std::string_view line) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto [line, next] = lineAt(text, start);
+        if (stop != nullptr && (*stop)(next - start)) {
+            break;
+        }
         if (const auto name = sectionHeader(line)) {
             closeBody(line.data());
-            lowerInPlace(m_bytes, *name);
-            current = !seen.insert(*name).second
-                          ? nullptr
-                          : &m_sections.emplace_back(
-                                Section{*name, std::string_view(line.data() + line.size(), 0)});
-        } else if (current != nullptr) {
-            if (const auto key = parseKeyLine(line)) {
-                lowerInPlace(m_bytes, key->first);
-            }
+            const auto [added, isNew] = m_sections.try_emplace(*name, line.data() + line.size(), 0);
+            current = isNew ? &added->second : nullptr;
         }
-    });
-    closeBody(text.data() + text.size());
+        start = next;
+    }
+    closeBody(text.data() + std::min(start, text.size()));
 }
 
 std::optional<std::pair<std::string_view, std::string_view>> IniFile::parseKeyLine(std::string_view line) {
@@ -91,18 +90,10 @@ std::optional<std::pair<std::string_view, std::string_view>> IniFile::parseKeyLi
     return std::pair{trimBlanks(line.substr(0, equals)), unquote(trimBlanks(line.substr(equals + 1)))};
 }
 
-const IniFile::Section* IniFile::findSection(std::string_view name) const {
-    const std::string lowered = lowerCase(name);
-    const auto found = std::find_if(m_sections.begin(), m_sections.end(),
-                                    [&](const Section& section) { return section.name == lowered; });
-    return found == m_sections.end() ? nullptr : &*found;
-}
-
 std::optional<std::string_view> IniFile::value(std::string_view section, std::string_view key) const {
-    const std::string lowered = lowerCase(key);
     std::optional<std::string_view> result;
     forEachKey(section, [&](std::string_view name, std::string_view value) {
-        if (!result && name == lowered) {
+        if (!result && sameAsciiCaseless(name, key)) {
             result = value;
         }
     });

@@ -8,33 +8,41 @@
 // it the first key of a name. CR LF, LF and CR end lines; a UTF-8 byte order mark at the start is skipped.
 // Lines before the first section belong to no section and can't be asked for.
 
+#include "stopcheck.h"
+#include "textfile.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
-#include <vector>
 
 namespace carrytune {
 
+// True when a and b are the same but for the case of ASCII letters.
+bool sameAsciiCaseless(std::string_view a, std::string_view b);
+
 class IniFile {
 public:
-    // Takes the file's bytes and indexes their lines; asking for values then reads nothing more.
-    explicit IniFile(std::string bytes);
+    // Indexes the sections of text, which must outlive this object, in one pass; asking for values then reads
+    // nothing more. stop, when given, is told of the lines gone through; once it stops, the index ends there.
+    explicit IniFile(std::string_view text, StopCheck* stop = nullptr);
+    explicit IniFile(std::string&& text, StopCheck* stop = nullptr) = delete; // would not outlive this object
 
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
 
     // The value of key in section, or nothing when the section or the key is missing. Reads through the
-    // section: for a handful of lookups; to go through many keys use forEachKey. The view lives as long as
-    // this object.
+    // section: for a handful of lookups; to go through many keys use forEachKey. The view points into the
+    // text.
     std::optional<std::string_view> value(std::string_view section, std::string_view key) const;
 
-    // Calls visit(key, value) for every key line of section, in file order, keys lowered to ASCII small
-    // letters. A key written twice is visited twice: the first visit is the one that counts.
+    // Calls visit(key, value) for every key line of section, in file order, keys as written (compare them
+    // with sameAsciiCaseless). A key written twice is visited twice: the first visit is the one that counts.
     template <typename Visit> void forEachKey(std::string_view section, Visit visit) const {
-        if (const Section* found = findSection(section)) {
-            forEachLine(found->body, [&](std::string_view line) {
+        if (const auto found = m_sections.find(section); found != m_sections.end()) {
+            forEachLine(found->second, [&](std::string_view line) {
                 if (const auto key = parseKeyLine(line)) {
                     visit(key->first, key->second);
                 }
@@ -42,33 +50,29 @@ public:
         }
     }
 
-private:
-    struct Section {
-        std::string_view name; // lowered in place in m_bytes
-        std::string_view body; // the lines up to the next section's header
-    };
-
     // Calls visit with every line of text, without its line break.
     template <typename Visit> static void forEachLine(std::string_view text, Visit visit) {
-        const std::size_t size = text.size();
-        std::size_t start = 0;
-        while (start < size) {
-            std::size_t end = start;
-            while (end < size && text[end] != '\n' && text[end] != '\r') {
-                ++end;
-            }
-            visit(text.substr(start, end - start));
-            start = end + (end + 1 < size && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+        for (std::size_t start = 0; start < text.size();) {
+            const auto [line, next] = lineAt(text, start);
+            visit(line);
+            start = next;
         }
     }
+
+private:
+    // Hashing and comparing names regardless of ASCII case, so a name is looked up as written.
+    struct CaselessHash {
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct CaselessEqual {
+        bool operator()(std::string_view a, std::string_view b) const { return sameAsciiCaseless(a, b); }
+    };
 
     // The trimmed key and value of a "key=value" line; nothing for a comment or a line without "=".
     static std::optional<std::pair<std::string_view, std::string_view>> parseKeyLine(std::string_view line);
 
-    const Section* findSection(std::string_view name) const;
-
-    std::string m_bytes;             // key and section names lowered in place
-    std::vector<Section> m_sections; // the first section of each name only
+    // The body of the first section of each name: its lines up to the next section's header.
+    std::unordered_map<std::string_view, std::string_view, CaselessHash, CaselessEqual> m_sections;
 };
 
 } // namespace carrytune

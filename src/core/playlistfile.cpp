@@ -1,17 +1,48 @@
 #include "playlistfile.h"
 
 #include "paths.h"
+#include "textencoding.h"
 #include "textfile.h"
 
 namespace carrytune {
 
-bool readPlaylistBytes(const std::string& fileName, EntryList& list, std::string& bytes,
-                       std::string* reason) {
+ReadStatus readPlaylistFile(const std::string& fileName, EntryList& list, ParseText parse,
+                            std::string* reason, const StopRequest& stop) {
     if (!fileExists(fileName)) {
-        return false;
+        return ReadStatus::NoSuchFile;
     }
     list.clear();
-    return readWholeFile(fileName, bytes, reason);
+    const auto stopped = [&] {
+        list = EntryList();
+        if (reason != nullptr) {
+            *reason = stoppedReason;
+        }
+        return ReadStatus::Stopped;
+    };
+    StopCheck check(&stop);
+    std::string bytes;
+    switch (readWholeFileWithin(fileName, bytes, maxPlaylistSize, check, reason)) {
+    case FileRead::Read:
+        break;
+    case FileRead::Failed:
+        return ReadStatus::Unreadable;
+    case FileRead::TooLarge:
+        if (reason != nullptr) {
+            *reason = tooLargeReason;
+        }
+        return ReadStatus::Unreadable;
+    case FileRead::Stopped:
+        return stopped();
+    }
+    const std::string_view text = playlistText(bytes, check);
+    if (check.stopped()) {
+        return stopped();
+    }
+    list = parse(text, check);
+    if (check.stopped()) {
+        return stopped();
+    }
+    return ReadStatus::Read;
 }
 
 } // namespace carrytune

@@ -3,62 +3,77 @@
 #include "inifile.h"
 #include "playlistfile.h"
 
-#include <limits>
+#include <algorithm>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace carrytune {
 namespace {
 
-// n of a lowered key "file<n>": decimal digits without leading zeros, n >= 1; nothing for any other key or
-// for an n past limit (no list can get that far).
-std::optional<std::size_t> fileKeyNumber(std::string_view key, std::size_t limit) {
+// A FileN key's N as its digits without leading zeros ("" for zero), so numbers of any length compare right.
+std::optional<std::string_view> fileKeyNumber(std::string_view key) {
     constexpr std::string_view prefix = "file";
-    if (!key.starts_with(prefix) || key.size() == prefix.size() || key[prefix.size()] == '0') {
+    if (key.size() <= prefix.size() || !sameAsciiCaseless(key.substr(0, prefix.size()), prefix)) {
         return std::nullopt;
     }
-    std::size_t number = 0;
-    for (const char c : key.substr(prefix.size())) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        number = number * 10 + static_cast<std::size_t>(c - '0');
-        if (number > limit) {
-            return std::nullopt;
-        }
+    std::string_view digits = key.substr(prefix.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
     }
-    return number;
+    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+    return digits;
+}
+
+struct NumberedValue {
+    std::string_view number; // digits without leading zeros
+    std::string_view value;
+};
+
+bool lessNumber(const NumberedValue& a, const NumberedValue& b) {
+    return a.number.size() != b.number.size() ? a.number.size() < b.number.size() : a.number < b.number;
 }
 
 } // namespace
 
-bool ReadPlsFile(const std::string& FileName, EntryList& List, std::string* reason) {
-    std::string bytes;
-    if (!readPlaylistBytes(FileName, List, bytes, reason)) {
-        return false;
-    }
-    const IniFile ini(std::move(bytes));
-
-    // Keys are read in number order, not file order: File1, File2, ... up to the first one missing or empty.
-    // One pass collects the numbered values, so the list costs no lookup per key.
-    std::vector<std::pair<std::size_t, std::string_view>> numbered;
+EntryList parsePlsText(std::string_view text, StopCheck& stop) {
+    const IniFile ini(text, &stop);
+    std::vector<NumberedValue> numbered;
     ini.forEachKey("playlist", [&](std::string_view key, std::string_view value) {
-        if (const auto number = fileKeyNumber(key, std::numeric_limits<std::size_t>::max() / 10 - 10)) {
-            numbered.emplace_back(*number, value);
+        if (const auto number = fileKeyNumber(key); number && !stop(key.size() + value.size())) {
+            numbered.push_back({*number, value});
         }
     });
-    // No list gets past as many numbers as there are keys: larger numbers can be dropped.
-    std::vector<std::optional<std::string_view>> byNumber(numbered.size() + 1);
+    // Players write the keys in number order: sorting is then skipped. Of keys of one number the first
+    // counts, which a stable sort keeps first.
+    const auto notIncreasing = [](const NumberedValue& a, const NumberedValue& b) {
+        return !lessNumber(a, b);
+    };
+    if (std::adjacent_find(numbered.begin(), numbered.end(), notIncreasing) != numbered.end()) {
+        std::stable_sort(numbered.begin(), numbered.end(), lessNumber);
+        const auto sameNumber = [](const NumberedValue& a, const NumberedValue& b) {
+            return a.number == b.number;
+        };
+        numbered.erase(std::unique(numbered.begin(), numbered.end(), sameNumber), numbered.end());
+    }
+    EntryList entries;
+    entries.reserve(numbered.size());
     for (const auto& [number, value] : numbered) {
-        if (number < byNumber.size() && !byNumber[number]) {
-            byNumber[number] = value; // the first key of a name counts
+        if (stop(value.size())) {
+            break;
         }
+        entries.emplace_back(value);
     }
-    for (std::size_t n = 1; n < byNumber.size() && byNumber[n] && !byNumber[n]->empty(); ++n) {
-        List.emplace_back(*byNumber[n]);
-    }
-    return true;
+    return entries;
+}
+
+EntryList parsePlsText(std::string_view text) {
+    StopCheck never;
+    return parsePlsText(text, never);
+}
+
+bool ReadPlsFile(const std::string& FileName, EntryList& List, std::string* reason, const StopRequest& stop) {
+    const ParseText parse = parsePlsText;
+    return readPlaylistFile(FileName, List, parse, reason, stop) == ReadStatus::Read;
 }
 
 } // namespace carrytune

@@ -2,19 +2,28 @@
 // The PLS reader.
 
 #include "entrylist.h"
+#include "stopcheck.h"
 
 #include <string>
+#include <string_view>
 
 namespace carrytune {
 
-// Reads the entries of a PLS playlist: the values of the keys File1, File2, ... of section "playlist", in
-// number order, not file order, up to the first key that is missing or empty. Other keys and sections are
-// ignored. The INI rules are those of IniFile.
+// The entries of a PLS playlist's text: the value of every key FileN (N decimal digits, leading zeros
+// allowed) of section "playlist", in increasing N, not file order; a gap in the numbers does not end the
+// list, and of two keys of one number the first counts. Other keys and sections are ignored; NumberOfEntries
+// is not trusted. The INI rules are those of IniFile. "[playlist]\nFile3=c\nFile1=a\n" -> {"a", "c"}. stop is
+// told of the lines gone through; once it stops, the answer is what was found so far.
+EntryList parsePlsText(std::string_view text, StopCheck& stop);
+EntryList parsePlsText(std::string_view text);
+
+// Reads the entries of the PLS playlist FileName (see parsePlsText), its text decoded (see playlistText).
 //
 // When FileName names no existing file (see fileExists), answers false and leaves List as it was. Otherwise
 // List is replaced: on success it holds the entries, possibly none, and the answer is true; when the file
-// can't be read (not a regular file, an I/O error) the answer is false, List is empty and *reason, when
-// given, says why.
-bool ReadPlsFile(const std::string& FileName, EntryList& List, std::string* reason = nullptr);
+// can't be read (not a regular file, an I/O error, over maxPlaylistSize) or stop answered true while it was
+// read, the answer is false, List is empty and *reason, when given, says why.
+bool ReadPlsFile(const std::string& FileName, EntryList& List, std::string* reason = nullptr,
+                 const StopRequest& stop = {});
 
 } // namespace carrytune

@@ -3,25 +3,31 @@
 #include "syscalls.h"
 #include "unique_fd.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 
 namespace carrytune {
 namespace {
 
-bool fail(int error, std::string& bytes, std::string* reason) {
-    bytes.clear();
+FileRead fail(int error, std::string& bytes, std::string* reason) {
+    bytes = std::string();
     if (reason != nullptr) {
         *reason = std::strerror(error);
     }
-    return false;
+    return FileRead::Failed;
 }
 
 } // namespace
 
-bool readWholeFile(const std::string& path, std::string& bytes, std::string* reason) {
+FileRead readWholeFileWithin(const std::string& path, std::string& bytes, std::uint64_t maxSize,
+                             StopCheck& stop, std::string* reason) {
+    // Each read asks for at most this much, so that a stop is seen between reads of a huge file.
+    constexpr std::size_t readSize = std::size_t{4} << 20;
     bytes.clear();
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -39,26 +45,50 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string* rea
         if (reason != nullptr) {
             *reason = "Not a regular file";
         }
-        return false;
+        return FileRead::Failed;
     }
-    // The size is a hint: the file may grow or shrink while it is read.
-    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+    if (static_cast<std::uint64_t>(st.st_size) > maxSize) {
+        return FileRead::TooLarge; // refused unread
+    }
+    // The size is a hint: the file may grow or shrink while it is read. One byte more shows the end, and
+    // reading never goes more than one byte past maxSize. The room is reserved at once but filled a read at a
+    // time, so that a stop is seen before a huge file's pages have all been touched.
+    const std::uint64_t cap = maxSize == std::numeric_limits<std::uint64_t>::max() ? maxSize : maxSize + 1;
+    bytes.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size) + 1, cap)));
     std::size_t used = 0;
     for (;;) {
-        if (used == bytes.size()) {
-            bytes.resize(bytes.size() * 2 + 4096);
+        if (used >= cap) {
+            bytes = std::string();
+            return FileRead::TooLarge;
         }
-        const ssize_t got = sys::read(fd.get(), bytes.data() + used, bytes.size() - used);
+        if (used == bytes.capacity()) {
+            bytes.reserve(
+                static_cast<std::size_t>(std::min<std::uint64_t>(bytes.capacity() * 2 + 4096, cap)));
+        }
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::uint64_t>({bytes.capacity() - used, readSize, cap - used}));
+        bytes.resize(used + want);
+        const ssize_t got = sys::read(fd.get(), bytes.data() + used, want);
         if (got < 0) {
             return fail(errno, bytes, reason);
         }
-        if (got == 0) {
-            break;
-        }
         used += static_cast<std::size_t>(got);
+        bytes.resize(used);
+        if (got == 0) {
+            return FileRead::Read;
+        }
+        if (stop(static_cast<std::size_t>(got))) {
+            bytes = std::string();
+            return FileRead::Stopped;
+        }
     }
-    bytes.resize(used);
-    return true;
+}
+
+bool readWholeFile(const std::string& path, std::string& bytes, std::string* reason) {
+    StopCheck never;
+    return readWholeFileWithin(path, bytes, std::numeric_limits<std::uint64_t>::max(), never, reason) ==
+           FileRead::Read;
 }
 
 std::vector<std::string_view> splitTextLines(std::string_view text) {

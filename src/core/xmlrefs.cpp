@@ -1,5 +1,7 @@
 #include "xmlrefs.h"
 
+#include "utf8.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -50,25 +52,6 @@ std::optional<std::uint32_t> numericReference(std::string_view body) {
         return std::nullopt;
     }
     return value;
-}
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    const auto byte = [](std::uint32_t b) { return static_cast<char>(b); };
-    if (cp < 0x80) {
-        out += byte(cp);
-    } else if (cp < 0x800) {
-        out += byte(0xC0 | (cp >> 6));
-        out += byte(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += byte(0xE0 | (cp >> 12));
-        out += byte(0x80 | ((cp >> 6) & 0x3F));
-        out += byte(0x80 | (cp & 0x3F));
-    } else {
-        out += byte(0xF0 | (cp >> 18));
-        out += byte(0x80 | ((cp >> 12) & 0x3F));
-        out += byte(0x80 | ((cp >> 6) & 0x3F));
-        out += byte(0x80 | (cp & 0x3F));
-    }
 }
 
 // Appends what the reference body (between "&" and ";") stands for; false when it is no known reference.

@@ -1,8 +1,7 @@
-// Start-up: the application, the main window, the hidden About window, the event loop until the main window
-// closes.
+// Start-up: the command line, the application, the main window, the hidden About window, the event loop until
+// the main window closes.
 
-#include "tform1.h"
-#include "tform2.h"
+#include "startup.h"
 
 #include <QApplication>
 #include <csignal>
@@ -11,22 +10,27 @@ int main(int argc, char** argv) {
     // A file-size limit then fails the copy with "File too large" instead of killing the program.
     std::signal(SIGXFSZ, SIG_IGN);
 
+    // --help and --version are answered before Qt looks for a display. Other options may be Qt's own
+    // (-style NAME), which QApplication takes off the list.
+    QStringList raw;
+    for (int i = 1; i < argc; ++i) {
+        raw.append(QString::fromLocal8Bit(argv[i]));
+    }
+    const StartupRequest early = readStartupArguments(raw);
+    if (early.action == StartupRequest::Action::ShowHelp ||
+        early.action == StartupRequest::Action::ShowVersion) {
+        return answerWithoutWindow(early);
+    }
+
     QApplication application(argc, argv);
-    // The application's title, which the desktop groups its windows under. No display name: Qt would append
-    // it to every window's title ("About — Carrytune").
-    QApplication::setApplicationName(QStringLiteral("Carrytune"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
+    setUpApplication();
+    const StartupRequest request = readStartupArguments(QApplication::arguments().mid(1));
+    if (request.action != StartupRequest::Action::OpenWindow) {
+        return answerWithoutWindow(request);
+    }
 
-    Form1 = new TForm1;
-    // The program ends with the main window, even while the About window is open.
-    QObject::connect(Form1, &TForm1::closed, &application, &QApplication::quit, Qt::QueuedConnection);
-    Form1->show();
-    Form2 = new TForm2;
-
+    createWindows(request.playlist);
     const int status = QApplication::exec();
-    delete Form2;
-    Form2 = nullptr;
-    delete Form1;
-    Form1 = nullptr;
+    destroyWindows();
     return status;
 }

@@ -72,14 +72,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     RunProgress->hide();
     Button1->setFocus();
 
-    // The dialog's settings: an open dialog for one existing file, PLS and WPL files shown first.
+    // The dialog's settings: an open dialog for one existing file, the playlists it reads shown first.
     OpenDialog = new QFileDialog(this);
     OpenDialog->setWindowTitle(QStringLiteral("Select Playlist"));
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
     OpenDialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
     OpenDialog->setNameFilters(
-        {QStringLiteral("PLS,WPL (*.[pP][lL][sS] *.[wW][pP][lL])"), QStringLiteral("All files (*)")});
+        {QStringLiteral("PLS,WPL,M3U,XSPF (*.[pP][lL][sS] *.[wW][pP][lL] *.[mM]3[uU] *.[mM]3[uU]8 "
+                        "*.[xX][sS][pP][fF])"),
+         QStringLiteral("All files (*)")});
 
     DriveComboBox1->setDirList(DirectoryListBox);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);

@@ -95,10 +95,30 @@ TEST(cli_test, WplFixtureWithEverythingFoundExitsZero) {
     EXPECT_EQ(again.status, 0);
 }
 
+TEST(cli_test, M3uAndXspfFixturesAreRead) {
+    struct Case {
+        std::string playlist;
+        std::string out;
+        int status;
+    };
+    for (const auto& c : {Case{"party.m3u", "Err: music/missing.mp3\nВсего 2 файлов из 3\n", 1},
+                          Case{"party.xspf", "Всего 2 файлов из 2\n", 0}}) {
+        test::TempDir dest;
+        const auto run = runCli({data + "/" + c.playlist, dest.path()});
+        EXPECT_EQ(run.out, c.out) << c.playlist;
+        EXPECT_EQ(run.err, "") << c.playlist;
+        EXPECT_EQ(run.status, c.status) << c.playlist;
+        EXPECT_EQ(test::listFolder(dest.path()), (std::vector<std::string>{"a.mp3", "b.mp3"})) << c.playlist;
+        EXPECT_EQ(test::readFile(dest / "b.mp3"), test::readFile(data + "/music/sub/b.mp3")) << c.playlist;
+    }
+}
+
 TEST(cli_test, RunsThatCantStartExplainThemselves) {
     test::TempDir dir;
-    test::writeFile(dir / "list.m3u", "a.mp3\n");
+    test::writeFile(dir / "list.txt", "a.mp3\n");
     test::writeFile(dir / "file", "");
+    test::writeFile(dir / "huge.pls", "");
+    ASSERT_EQ(::truncate((dir / "huge.pls").c_str(), (off_t{1} << 30) + 1), 0); // sparse: takes no room
     ASSERT_EQ(::mkfifo((dir / "pipe.pls").c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> args;
@@ -107,8 +127,13 @@ TEST(cli_test, RunsThatCantStartExplainThemselves) {
     for (const auto& c : {
              Case{{dir / "missing.pls", dir.path()},
                   "carrytune-cli: no such playlist: " + dir / "missing.pls\n"},
-             Case{{dir / "list.m3u", dir.path()},
-                  "carrytune-cli: not a .pls or .wpl playlist: " + dir / "list.m3u\n"},
+             Case{{dir / "list.txt", dir.path()},
+                  "carrytune-cli: not a playlist of a kind carrytune reads (.pls, .wpl, .m3u, .m3u8, "
+                  ".xspf): " +
+                      dir / "list.txt\n"},
+             Case{{dir / "huge.pls", dir.path()},
+                  "carrytune-cli: cannot read playlist: " +
+                      dir / "huge.pls: Too large to be a playlist (over 1 GiB)\n"},
              Case{{dir / "pipe.pls", dir.path()},
                   "carrytune-cli: cannot read playlist: " + dir / "pipe.pls: Not a regular file\n"},
              Case{{data + "/party.pls", dir / "file"},
@@ -121,13 +146,15 @@ TEST(cli_test, RunsThatCantStartExplainThemselves) {
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
     }
-    EXPECT_EQ(test::listFolder(dir.path()), (std::vector<std::string>{"file", "list.m3u", "pipe.pls"}));
+    EXPECT_EQ(test::listFolder(dir.path()),
+              (std::vector<std::string>{"file", "huge.pls", "list.txt", "pipe.pls"}));
 }
 
 TEST(cli_test, HelpVersionAndWrongUsage) {
     const auto help = runCli({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: carrytune-cli PLAYLIST DESTINATION"), std::string::npos);
+    EXPECT_NE(help.out.find("PLS (.pls), WPL (.wpl), M3U (.m3u, .m3u8) or XSPF (.xspf)"), std::string::npos);
 
     const auto version = runCli({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -147,6 +174,21 @@ TEST(cli_test, StoppedWithCtrlCItPrintsTheSummarySoFarAndExits130) {
     EXPECT_EQ(run.status, 130);
     EXPECT_EQ(run.out, "Всего 0 файлов из 3\n");
     EXPECT_TRUE(test::listFolder(dest.path()).empty());
+}
+
+// Ctrl-C during the reading of a huge playlist ends the run then, not once the whole list is read.
+TEST(cli_test, StoppedWithCtrlCWhileAHugePlaylistIsReadItExits130) {
+    test::TempDir dir;
+    std::string text = "#EXTM3U\n";
+    for (int i = 0; i < 200'000; ++i) {
+        text += "music/track " + std::to_string(i) + ".mp3\n";
+    }
+    test::writeFile(dir / "huge.m3u", text);
+    test::makeFolders(dir / "dest");
+    const auto run = runCli({dir / "huge.m3u", dir / "dest"}, /*stopFirst=*/true);
+    EXPECT_EQ(run.status, 130);
+    EXPECT_EQ(run.out, "Всего 0 файлов из 0\n");
+    EXPECT_TRUE(test::listFolder(dir / "dest").empty());
 }
 
 // A log nobody can read is no log: writing it to a full disk used to end with status 0 and nothing said.

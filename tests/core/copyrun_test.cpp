@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace carrytune;
 using Status = CopyRunResult::Status;
@@ -140,7 +141,7 @@ TEST(copyrun_test, RelativeEntriesAreTakenFromThePlaylistsFolder) {
 
 TEST(copyrun_test, EmptyEntriesAndEmptyListsAreReported) {
     Fixture f;
-    const auto withEmpty = f.playlist("empty-entry.wpl", "<media src=\"\"/>\n<media src=\"a.mp3\n");
+    const auto withEmpty = f.playlist("empty-entry.wpl", "<smil><media src=\"\"/><media src=\"\"/></smil>\n");
     EXPECT_EQ(runInto(withEmpty, f.dest).log, (Lines{"Err: ", "Err: ", summaryLine(0, 2)}));
 
     const auto noEntries = f.playlist("none.pls", "[playlist]\nNumberOfEntries=0\n");
@@ -151,6 +152,8 @@ TEST(copyrun_test, RunsThatCantStartLogNothing) {
     Fixture f;
     ASSERT_EQ(::mkfifo((f.music + "/pipe.pls").c_str(), 0600), 0);
     test::makeFolders(f.music + "/folder.pls");
+    test::writeFile(f.music + "/huge.m3u", "");
+    ASSERT_EQ(::truncate((f.music + "/huge.m3u").c_str(), (off_t{1} << 30) + 1), 0); // sparse: takes no room
     struct Case {
         std::string playlist;
         Status status;
@@ -158,12 +161,13 @@ TEST(copyrun_test, RunsThatCantStartLogNothing) {
     for (const auto& c : {
              Case{f.music + "/missing.pls", Status::NoPlaylist},
              Case{f.music + "/folder.pls", Status::NoPlaylist},
-             Case{f.playlist("list.m3u", "a.mp3\n"), Status::UnknownKind},
+             Case{f.playlist("list.txt", "a.mp3\n"), Status::UnknownKind},
              Case{f.playlist("list", pls({"a.mp3"})), Status::UnknownKind},
              Case{f.playlist("list.pls.bak", pls({"a.mp3"})), Status::UnknownKind},
              Case{f.playlist("x.pls/list", pls({"a.mp3"})),
                   Status::UnknownKind}, // the dot is in a folder's name
              Case{f.music + "/pipe.pls", Status::Unreadable},
+             Case{f.music + "/huge.m3u", Status::Unreadable},
          }) {
         const auto run = runInto(c.playlist, f.dest);
         EXPECT_EQ(run.result.status, c.status) << c.playlist;
@@ -180,6 +184,17 @@ TEST(copyrun_test, CapitalsInThePlaylistsNameStillWork) {
     EXPECT_EQ(runInto(upper, f.dest).log, Lines{summaryLine(1, 1)});
     EXPECT_EQ(runInto(mixed, f.dest).log, Lines{summaryLine(1, 1)});
     EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3"}));
+}
+
+TEST(copyrun_test, M3uAndXspfPlaylistsAreRead) {
+    Fixture f;
+    const auto m3u = f.playlist("list.m3u8", "#EXTM3U\n#EXTINF:1,A\na.mp3\nmissing.mp3\n");
+    const auto xspf =
+        f.playlist("list.xspf", "<playlist xmlns=\"http://xspf.org/ns/0/\"><trackList>"
+                                "<track><location>sub/c.ogg</location></track></trackList></playlist>");
+    EXPECT_EQ(runInto(m3u, f.dest).log, (Lines{"Err: missing.mp3", summaryLine(1, 2)}));
+    EXPECT_EQ(runInto(xspf, f.dest).log, Lines{summaryLine(1, 1)});
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "c.ogg"}));
 }
 
 TEST(copyrun_test, AFailedCopyIsLoggedWithItsReasonAndNotCounted) {
@@ -259,6 +274,23 @@ TEST(copyrun_test, AStopRequestFinishesNothingNew) {
     EXPECT_EQ(run.result.status, Status::Interrupted);
     EXPECT_EQ(run.log, Lines{summaryLine(1, 3)});
     EXPECT_EQ(test::listFolder(f.dest), Lines{"a.mp3"});
+}
+
+// A stop while a huge playlist is read takes effect then, not once the reading is over.
+TEST(copyrun_test, AStopWhileThePlaylistIsReadEndsTheRun) {
+    Fixture f;
+    std::string text;
+    for (int i = 0; i < 200'000; ++i) {
+        text += "a.mp3\n";
+    }
+    const auto playlist = f.playlist("list.m3u", text);
+    CopyRunHooks hooks;
+    hooks.stopRequested = [] { return true; };
+    const auto run = runInto(playlist, f.dest, hooks);
+
+    EXPECT_EQ(run.result.status, Status::Interrupted);
+    EXPECT_EQ(run.log, Lines{summaryLine(0, 0)});
+    EXPECT_TRUE(test::listFolder(f.dest).empty());
 }
 
 TEST(copyrun_test, AnExceptionEndsTheRunWithTheSummaryAndItsMessage) {

@@ -75,3 +75,35 @@ TEST(textfile_test, ReadsAFileThatReportsNoSize) {
     ASSERT_TRUE(readWholeFile("/proc/self/mountinfo", bytes)); // st_size is 0 there
     EXPECT_FALSE(bytes.empty());
 }
+
+TEST(textfile_test, ABoundedReadRefusesAFileOverItsLimit) {
+    test::TempDir dir;
+    test::writeFile(dir / "ten", "0123456789");
+    struct Case {
+        std::string path;
+        std::uint64_t maxSize;
+        FileRead answer;
+    };
+    for (const auto& c : {Case{dir / "ten", 10, FileRead::Read}, Case{dir / "ten", 9, FileRead::TooLarge},
+                          Case{dir / "ten", 0, FileRead::TooLarge},
+                          Case{"/proc/self/mountinfo", 10, FileRead::TooLarge}, // no size: found by reading
+                          Case{dir / "missing", 10, FileRead::Failed}}) {
+        StopCheck never;
+        std::string bytes = "stale";
+        EXPECT_EQ(readWholeFileWithin(c.path, bytes, c.maxSize, never), c.answer)
+            << c.path << " " << c.maxSize;
+        EXPECT_EQ(bytes, c.answer == FileRead::Read ? "0123456789" : "") << c.path << " " << c.maxSize;
+    }
+}
+
+TEST(textfile_test, ABoundedReadEndsAtAStop) {
+    test::TempDir dir;
+    test::writeFile(dir / "big", test::noiseBytes(9 << 20, 3));
+    int asked = 0;
+    const StopRequest second = [&asked] { return ++asked == 2; };
+    StopCheck check(&second);
+    std::string bytes;
+    EXPECT_EQ(readWholeFileWithin(dir / "big", bytes, 16 << 20, check), FileRead::Stopped);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(bytes.empty());
+}

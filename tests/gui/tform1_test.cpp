@@ -318,13 +318,14 @@ void TForm1Test::dialogSettings() {
     const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     QVERIFY(types != nullptr);
     QCOMPARE(types->count(), 2);
-    QCOMPARE(types->itemText(0), QStringLiteral("PLS,WPL"));
+    QCOMPARE(types->itemText(0), QStringLiteral("PLS,WPL,M3U,XSPF"));
     QCOMPARE(types->itemText(1), QStringLiteral("All files"));
 }
 
-// The first filter shows .pls and .wpl files in any case of letters, and folders to go through.
+// The first filter shows the playlists the program reads, in any case of letters, and folders to go through.
 void TForm1Test::dialogShowsPlaylistsAndFolders() {
-    for (const char* name : {"one.pls", "TWO.WPL", "Three.Pls", "song.mp3", "notes.pls.txt"}) {
+    for (const char* name : {"one.pls", "TWO.WPL", "Three.Pls", "four.m3u", "Five.M3U8", "six.XSPF",
+                             "song.mp3", "notes.pls.txt", "seven.m3u9", "x.xspf.bak"}) {
         writeFile(path(QStringLiteral("lists/") + QLatin1String(name)), "x");
     }
     QVERIFY(QDir().mkpath(path("lists/sub")));
@@ -336,13 +337,15 @@ void TForm1Test::dialogShowsPlaylistsAndFolders() {
         QFileDialog* dialog = m_form->OpenDialog;
         const auto closeDialog = qScopeGuard([dialog] { dialog->reject(); });
         filter = dialog->selectedNameFilter();
-        const QStringList expected{"TWO.WPL", "Three.Pls", "one.pls", "sub"};
+        const QStringList expected{"Five.M3U8", "TWO.WPL",  "Three.Pls", "four.m3u",
+                                   "one.pls",   "six.XSPF", "sub"};
         QTRY_COMPARE_WITH_TIMEOUT(shownNames(dialog), expected, 10000);
         shown = shownNames(dialog);
     });
     QTest::mouseClick(m_form->Button1, Qt::LeftButton);
-    QCOMPARE(filter, QStringLiteral("PLS,WPL"));
-    QCOMPARE(shown, QStringList({"TWO.WPL", "Three.Pls", "one.pls", "sub"}));
+    QCOMPARE(filter, QStringLiteral("PLS,WPL,M3U,XSPF"));
+    QCOMPARE(shown,
+             QStringList({"Five.M3U8", "TWO.WPL", "Three.Pls", "four.m3u", "one.pls", "six.XSPF", "sub"}));
 }
 
 void TForm1Test::dialogChoice_data() {
@@ -401,6 +404,11 @@ void TForm1Test::drop_data() {
     const QUrl playlist = QUrl::fromLocalFile(QDir::temp().filePath("carrytune-drop/party.pls"));
     const QUrl other = QUrl::fromLocalFile(QDir::temp().filePath("carrytune-drop/other.wpl"));
     QTest::newRow("one playlist file") << QList<QUrl>{playlist} << "" << true;
+    for (const char* name : {"party.m3u", "Party.M3U8", "party.xspf"}) {
+        QTest::newRow(name) << QList<QUrl>{QUrl::fromLocalFile(QDir::temp().filePath(
+                                   QStringLiteral("carrytune-drop/") + QLatin1String(name)))}
+                            << "" << true;
+    }
     QTest::newRow("two files") << QList<QUrl>{playlist, other} << "" << false;
     QTest::newRow("a folder") << QList<QUrl>{QUrl::fromLocalFile(QDir::tempPath())} << "" << false;
     QTest::newRow("a web address") << QList<QUrl>{QUrl("https://example.org/party.pls")} << "" << false;
@@ -490,7 +498,7 @@ void TForm1Test::runThatCannotStartLeavesEmptyLog_data() {
     QTest::newRow("empty field") << "";
     QTest::newRow("names nothing") << "lists/none.pls";
     QTest::newRow("a folder") << "lists/folder.pls";
-    QTest::newRow("unknown extension") << "lists/party.m3u";
+    QTest::newRow("unknown extension") << "lists/party.txt";
     QTest::newRow("no extension") << "lists/party";
     QTest::newRow("last dot in a folder's name") << "lists/folder.pls/party";
     QTest::newRow("not a regular file") << "lists/fifo.pls";
@@ -500,7 +508,7 @@ void TForm1Test::runThatCannotStartLeavesEmptyLog() {
     QFETCH(QString, playlist);
     writeFile(path("music/a.mp3"), "a");
     const QByteArray good = playlistText(QStringLiteral("pls"), {path("music/a.mp3")});
-    writeFile(path("lists/party.m3u"), good);
+    writeFile(path("lists/party.txt"), good);
     writeFile(path("lists/party"), good);
     writeFile(path("lists/folder.pls/party"), good);
     QCOMPARE(::mkfifo(QFile::encodeName(path("lists/fifo.pls")).constData(), 0600), 0);

@@ -32,6 +32,22 @@ int runCommand(const std::string& command, std::string* output) {
 
 namespace {
 
+// The path of a system tool: found on PATH, else in /usr/sbin or /sbin, which an ordinary user's PATH leaves
+// out. Empty when it is nowhere.
+std::string findTool(const std::string& name) {
+    std::string output;
+    if (runCommand("command -v '" + name + "'", &output) == 0) {
+        return output.substr(0, output.find('\n'));
+    }
+    for (const char* folder : {"/usr/sbin/", "/sbin/"}) {
+        const std::string path = folder + name;
+        if (::access(path.c_str(), X_OK) == 0) {
+            return path;
+        }
+    }
+    return {};
+}
+
 std::string newBase() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern =
@@ -61,24 +77,29 @@ TestMount TestMount::exfat(std::size_t sizeBytes) {
     mount.m_mountPoint = mount.m_base + "/mnt";
     ::mkdir(mount.m_mountPoint.c_str(), 0755);
     const std::string image = mount.m_base + "/exfat.img";
-    std::string output;
-    if (runCommand("command -v mkfs.exfat && command -v mount.exfat-fuse && command -v losetup", &output) !=
-        0) {
-        mount.m_why = "mkfs.exfat, mount.exfat-fuse or losetup is missing (packages exfatprogs, exfat-fuse)";
-        return mount;
+    const std::string mkfs = findTool("mkfs.exfat"), fuse = findTool("mount.exfat-fuse");
+    const std::string losetup = findTool("losetup");
+    for (const auto& [path, what] : {std::pair{mkfs, "mkfs.exfat (package exfatprogs)"},
+                                     std::pair{fuse, "mount.exfat-fuse (package exfat-fuse)"},
+                                     std::pair{losetup, "losetup (package mount)"}}) {
+        if (path.empty()) {
+            mount.m_why = std::string(what) + " is missing";
+            return mount;
+        }
     }
-    if (runCommand("truncate -s " + std::to_string(sizeBytes) + " '" + image +
-                       "' && mkfs.exfat -L CARRYTUNE '" + image + "'",
+    std::string output;
+    if (runCommand("truncate -s " + std::to_string(sizeBytes) + " '" + image + "' && '" + mkfs +
+                       "' -L CARRYTUNE '" + image + "'",
                    &output) != 0) {
         mount.m_why = "mkfs.exfat failed: " + output;
         return mount;
     }
-    if (runCommand("losetup -f --show '" + image + "'", &output) != 0) {
+    if (runCommand("'" + losetup + "' -f --show '" + image + "'", &output) != 0) {
         mount.m_why = "losetup was refused: " + output;
         return mount;
     }
     mount.m_loopDevice = output.substr(0, output.find('\n'));
-    if (runCommand("mount.exfat-fuse '" + mount.m_loopDevice + "' '" + mount.m_mountPoint + "'", &output) !=
+    if (runCommand("'" + fuse + "' '" + mount.m_loopDevice + "' '" + mount.m_mountPoint + "'", &output) !=
         0) {
         mount.m_why = "mount.exfat-fuse was refused: " + output;
         return mount;
@@ -107,7 +128,7 @@ void TestMount::unmount() {
         m_mounted = false;
     }
     if (!m_loopDevice.empty()) {
-        runCommand("losetup -d '" + m_loopDevice + "'");
+        runCommand("'" + findTool("losetup") + "' -d '" + m_loopDevice + "'");
         m_loopDevice.clear();
     }
     if (!m_base.empty()) {
