@@ -13,12 +13,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const carrytune::IniFile ini(bytes);
     // Lookups read through the section: only the first few keys are checked, so a big input stays linear.
+    // Keys come as written; names match regardless of ASCII case.
     int checked = 0;
     std::string seen;
     ini.forEachKey("playlist", [&](std::string_view key, std::string_view value) {
-        if (checked < 8 && seen.find("\n" + std::string(key) + "\n") == std::string::npos) {
+        std::string lowered(key);
+        for (char& c : lowered) {
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        if (checked < 8 && seen.find("\n" + lowered + "\n") == std::string::npos) {
             ++checked;
-            seen += "\n" + std::string(key) + "\n";
+            seen += "\n" + lowered + "\n";
             const auto found = ini.value("playlist", key);
             if (!found || *found != value) {
                 std::abort();

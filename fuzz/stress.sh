@@ -7,7 +7,7 @@ target=$1
 out=$2
 mkdir -p "$out"
 
-# repeat TEXT COUNT: TEXT written COUNT times, without a separator.
+# repeat TEXT COUNT: TEXT (without a line break) written COUNT times, without a separator.
 repeat() { head -c $((${#1} * $2)) < <(yes -- "$1" | tr -d '\n'); }
 # lines PATTERN COUNT: COUNT lines, each PATTERN with %d replaced by the line's number.
 lines() { seq 1 "$2" | sed "s/.*/$1/"; }
@@ -36,6 +36,47 @@ xmlrefs)
         repeat '&amp;' "$n" >"$out/references-$n"
         { printf '&#x'; repeat '0' "$n"; printf ';'; } >"$out/long-number-$n"
         { repeat '&' "$n"; printf ';'; } >"$out/ampersands-then-semicolon-$n"
+    done
+    ;;
+pls)
+    for n in 1000 10000 100000; do
+        { echo '[playlist]'; seq "$n" -1 1 | sed 's/.*/File&=x/'; } >"$out/keys-backwards-$n" # sorted by number
+        { echo '[playlist]'; lines 'File1=&' "$n"; } >"$out/same-key-$n"
+        lines '[s&]' "$n" >"$out/sections-$n"
+    done
+    for n in 1000 10000 100000 1000000; do
+        { echo '[playlist]'; printf 'File'; repeat '0' "$n"; echo '1=x'; } >"$out/leading-zeros-$n"
+    done
+    ;;
+m3u)
+    for n in 1000 10000 100000 1000000; do
+        head -c "$n" /dev/zero | tr '\0' '\n' >"$out/empty-lines-$n"
+        repeat $'\r' "$n" >"$out/carriage-returns-$n"
+        { repeat ' ' "$n"; echo 'a.mp3'; } >"$out/blanks-$n"
+        repeat '#EXTINF:1,x' "$n" >"$out/one-long-comment-$n"
+    done
+    for n in 1000 10000 100000; do
+        lines '#EXTINF:&,T\na&.mp3' "$n" >"$out/entries-$n"
+    done
+    ;;
+wpl | xspf | xml)
+    if [[ $target == xspf ]]; then
+        open='<playlist><trackList><track><location>' close='</location></track></trackList></playlist>'
+        list='<playlist><trackList>' unlist='</trackList></playlist>' element='<track><location>a.mp3</location></track>'
+    else
+        open='<smil><body><seq><media src="' close='"/></seq></body></smil>'
+        list='<smil><body><seq>' unlist='</seq></body></smil>' element='<media src="a.mp3"/>'
+    fi
+    for n in 1000 10000 100000 1000000; do
+        { printf '%s' "$open"; repeat '&' "$n"; printf '%s' "$close"; } >"$out/ampersands-$n"
+        { printf '%s' "$open"; repeat '&amp;' "$n"; printf '%s' "$close"; } >"$out/references-$n"
+        { printf '<r><!--'; repeat 'a' "$n"; printf -- '--></r>'; } >"$out/long-comment-$n"
+    done
+    for n in 1000 10000 100000; do
+        { printf '%s' "$list"; repeat "$element" "$n"; printf '%s' "$unlist"; } >"$out/elements-$n"
+        { repeat '<a>' "$n"; repeat '</a>' "$n"; } >"$out/nesting-$n"
+        { printf '<media '; seq 1 "$n" | sed 's/.*/a&="1"/' | tr '\n' ' '; printf '/>'; } >"$out/attributes-$n"
+        { printf '<!DOCTYPE r [<!ENTITY e "x">]><r>'; repeat '&e;' "$n"; printf '</r>'; } >"$out/entities-$n"
     done
     ;;
 *)

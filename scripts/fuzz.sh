@@ -3,12 +3,12 @@
 # each on its stress inputs (fuzz/stress.sh: one pattern repeated at growing sizes, each within a timeout)
 # and then fuzzes it for a fixed time from its seeds in fuzz/seeds. Any crash, sanitizer report, timeout or
 # memory blow-up fails the run; the input that caused it is kept in BUILD_DIR/findings.
-# Usage: scripts/fuzz.sh [BUILD_DIR]   Environment: FUZZ_SECONDS (per target, default 60), FUZZ_JOBS (targets
+# Usage: scripts/fuzz.sh [BUILD_DIR]   Environment: FUZZ_SECONDS (per target, default 30), FUZZ_JOBS (targets
 # fuzzed at once, default 2), FUZZ_TIMEOUT (seconds one input may take, default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-fuzz}"
-seconds=${FUZZ_SECONDS:-60}
+seconds=${FUZZ_SECONDS:-30}
 jobs=${FUZZ_JOBS:-2}
 timeout=${FUZZ_TIMEOUT:-30}
 

@@ -1,0 +1,1 @@
+[playlist]File1=old macFile2=File3=c
