@@ -40,14 +40,13 @@ QByteArray BackgroundRun::destination() const {
     return QByteArray::fromStdString(m_destination);
 }
 
-void BackgroundRun::takeLines(std::vector<std::string>& lines) {
+void BackgroundRun::takeLines(QStringList& lines) {
     const std::lock_guard lock(m_mutex);
-    if (lines.empty()) {
+    if (lines.isEmpty()) {
         lines.swap(m_lines);
         return;
     }
-    lines.insert(lines.end(), std::make_move_iterator(m_lines.begin()),
-                 std::make_move_iterator(m_lines.end()));
+    lines += m_lines;
     m_lines.clear();
 }
 
@@ -61,8 +60,9 @@ void BackgroundRun::setProgressObserver(std::function<void(const carrytune::RunP
 }
 
 void BackgroundRun::log(std::string_view line) {
+    QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
     const std::lock_guard lock(m_mutex);
-    m_lines.emplace_back(line);
+    m_lines.append(std::move(text));
 }
 
 // On the run's thread.

@@ -17,13 +17,13 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 class BackgroundRun : public QObject {
     Q_OBJECT
@@ -43,8 +43,9 @@ public:
     void setDestination(const QByteArray& folder);
     QByteArray destination() const;
 
-    // Appends the log lines queued since the last call to lines, in the order they were written.
-    void takeLines(std::vector<std::string>& lines);
+    // Appends the log lines queued since the last call to lines, in the order they were written. The run's
+    // thread decodes them (UTF-8), so that this thread only shows them.
+    void takeLines(QStringList& lines);
     // The progress last reported.
     carrytune::RunProgress progress() const;
     // The outcome of the last run, and why it could not start if it did not; valid after finished().
@@ -71,6 +72,6 @@ private:
 
     mutable std::mutex m_mutex; // guards what follows
     std::string m_destination;
-    std::vector<std::string> m_lines;
+    QStringList m_lines;
     carrytune::RunProgress m_progress;
 };

@@ -36,7 +36,7 @@ namespace {
 constexpr int reportIntervalMs = 50;
 // Lines go into the log this many at a time; after this long at it, this thread answers other events
 // before it appends more.
-constexpr std::size_t linesPerBlock = 1000;
+constexpr qsizetype linesPerBlock = 1000;
 constexpr qint64 appendBudgetMs = 25;
 
 // The path of the one local file (not a folder) a drag carries, or empty when it carries anything else.
@@ -230,20 +230,13 @@ bool TForm1::appendLines() {
             m_lines.clear();
             m_linesShown = 0;
             m_run.takeLines(m_lines);
-            if (m_lines.empty()) {
+            if (m_lines.isEmpty()) {
                 return true;
             }
         }
-        const std::size_t end = std::min(m_lines.size(), m_linesShown + linesPerBlock);
-        QString block;
-        for (std::size_t i = m_linesShown; i < end; ++i) {
-            if (i > m_linesShown) {
-                block += QLatin1Char('\n');
-            }
-            block += QString::fromUtf8(m_lines[i].data(), static_cast<qsizetype>(m_lines[i].size()));
-        }
-        Log->appendPlainText(block);
-        m_linesShown = end;
+        const qsizetype count = std::min(m_lines.size() - m_linesShown, linesPerBlock);
+        Log->appendPlainText(m_lines.mid(m_linesShown, count).join(QLatin1Char('\n')));
+        m_linesShown += count;
     }
     return false;
 }

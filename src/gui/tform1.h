@@ -19,8 +19,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <string>
-#include <vector>
 
 class QCloseEvent;
 class QDragEnterEvent;
@@ -67,8 +65,8 @@ private:
 
     BackgroundRun m_run;
     QTimer m_reportTimer;
-    std::vector<std::string> m_lines; // taken from the run, not yet in the log
-    std::size_t m_linesShown = 0;     // of m_lines
+    QStringList m_lines;        // taken from the run, not yet in the log
+    qsizetype m_linesShown = 0; // of m_lines
     bool m_running = false;
     bool m_runEnded = false; // the run's thread is done; lines may still wait
     bool m_closeRequested = false;
