@@ -24,10 +24,6 @@
 namespace carrytune {
 namespace {
 
-// A folder is listed once this many of its names have been looked up: from then on a name found in the
-// listing costs no system call, which is what makes a rerun over a full destination fast.
-constexpr std::size_t listingThreshold = 16;
-
 bool lookUpFile(int dir, const char* path) {
     struct stat st {};
     return ::fstatat(dir, path, &st, 0) == 0 && !S_ISDIR(st.st_mode);
@@ -48,8 +44,7 @@ public:
                 m_fd.reset();
             }
             m_device = st.st_dev;
-            m_listing.reset();
-            m_lookups = 0;
+            m_lookup = FolderLookup();
         }
         return m_fd.get();
     }
@@ -59,25 +54,19 @@ public:
 
     // True when the open folder holds something of that name that is not a folder.
     bool holdsFile(const std::string& name) {
-        if (!m_listing && ++m_lookups >= listingThreshold) {
-            m_listing.emplace(m_fd.get());
-        }
-        return (m_listing && m_listing->holdsFile(name)) || lookUpFile(m_fd.get(), name.c_str());
+        const int dir = m_fd.get();
+        return m_lookup.holdsFile(
+            name, [&] { return lookUpFile(dir, name.c_str()); }, [&] { return FolderListing(dir); });
     }
     // Records a copy made into the open folder.
-    void addFile(const std::string& name) {
-        if (m_listing) {
-            m_listing->addFile(name);
-        }
-    }
+    void addFile(const std::string& name) { m_lookup.addFile(name); }
 
 private:
     std::string m_path;
     UniqueFd m_fd;
     int m_error = 0;
     dev_t m_device = 0;
-    std::optional<FolderListing> m_listing;
-    std::size_t m_lookups = 0;
+    FolderLookup m_lookup;
 };
 
 // Whether entries name existing files (not folders), relative ones taken from the playlist's folder.
@@ -95,28 +84,24 @@ public:
                                                                    : std::string_view(entry).substr(0, slash);
         const std::string_view name =
             slash == std::string::npos ? std::string_view(entry) : std::string_view(entry).substr(slash + 1);
+        const auto lookUp = [&] { return lookUpFile(m_base, entry.c_str()); };
         if (name.empty() || name == "." || name == "..") {
-            return lookUpFile(m_base, entry.c_str());
+            return lookUp();
         }
         auto found = m_folders.find(folder);
         if (found == m_folders.end()) {
-            found = m_folders.emplace(std::string(folder), Folder{}).first;
+            found = m_folders.emplace(std::string(folder), FolderLookup{}).first;
         }
-        Folder& known = found->second;
-        if (!known.listing && ++known.lookups >= listingThreshold) {
-            const UniqueFd dir(::openat(m_base, found->first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            known.listing.emplace(dir.get());
-        }
-        return (known.listing && known.listing->holdsFile(name)) || lookUpFile(m_base, entry.c_str());
+        const std::string& folderPath = found->first;
+        return found->second.holdsFile(name, lookUp, [&] {
+            const UniqueFd dir(::openat(m_base, folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            return FolderListing(dir.get());
+        });
     }
 
 private:
-    struct Folder {
-        std::size_t lookups = 0;
-        std::optional<FolderListing> listing;
-    };
     int m_base;
-    std::unordered_map<std::string, Folder, StringHash, std::equal_to<>> m_folders;
+    std::unordered_map<std::string, FolderLookup, StringHash, std::equal_to<>> m_folders;
 };
 
 // The file systems copied into, each flushed once at the end.

@@ -6,9 +6,15 @@
 // may have been created since, or may match under the file system's own rules (FAT and exFAT ignore case), so
 // the caller looks such a name up for real. A name removed by someone else after the listing still reads as
 // there, as it would a moment after any lookup.
+//
+// FolderLookup is the one rule for when to list: a folder's first names are looked up one by one, and once
+// listingThreshold of them have been, the folder is listed; from then on a name the listing holds costs no
+// system call, which is what makes a rerun over a full destination fast.
 
 #include "stringhash.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -28,6 +34,34 @@ public:
 
 private:
     std::unordered_set<std::string, StringHash, std::equal_to<>> m_files;
+};
+
+// The lookups of names in one folder.
+class FolderLookup {
+public:
+    // A folder is listed once this many of its names have been looked up.
+    static constexpr std::size_t listingThreshold = 16;
+
+    // True when the folder holds name as something other than a folder. lookUp() asks the file system about
+    // this one name and answers the same question; list() answers a FolderListing of the folder. Either is
+    // called only when needed.
+    template <typename LookUp, typename List>
+    bool holdsFile(std::string_view name, const LookUp& lookUp, const List& list) {
+        if (!m_listing && ++m_lookups >= listingThreshold) {
+            m_listing.emplace(list());
+        }
+        return (m_listing && m_listing->holdsFile(name)) || lookUp();
+    }
+    // Records a file made in the folder.
+    void addFile(std::string_view name) {
+        if (m_listing) {
+            m_listing->addFile(name);
+        }
+    }
+
+private:
+    std::size_t m_lookups = 0;
+    std::optional<FolderListing> m_listing;
 };
 
 } // namespace carrytune
