@@ -117,7 +117,7 @@ public:
     }
 
     // Flushes each, logging a failure through log.
-    template <typename Log> std::size_t flush(Log& log) {
+    template <typename Log> std::size_t flush(const Log& log) {
         std::size_t failures = 0;
         for (const auto& target : m_targets) {
             if (sys::syncfs(target.fd.get()) != 0) {
@@ -137,6 +137,168 @@ private:
     std::vector<Target> m_targets;
 };
 
+// One run, in its stages: read the list, then for each entry resolve it and copy it, then finish.
+class CopyRun {
+public:
+    CopyRun(const std::string& playlist, const CopyRunHooks& hooks) : m_playlist(playlist), m_hooks(hooks) {}
+
+    CopyRunResult run();
+
+private:
+    // One entry: found (copied or there already), an error (logged), or a stop in the middle of a copy.
+    enum class Outcome { Found, Error, Interrupted };
+
+    bool readList();
+    bool resolve(const std::string& entry);
+    Outcome copy(const std::string& entry);
+    void finish();
+
+    void entryDone(std::size_t index);
+    bool copyProgress(std::uint64_t done, std::uint64_t total);
+    void log(const std::string& line) const { m_hooks.log(line); }
+    bool stopRequested() const { return m_hooks.stopRequested && m_hooks.stopRequested(); }
+
+    const std::string& m_playlist;
+    const CopyRunHooks& m_hooks;
+    CopyRunResult m_result;
+    EntryList m_list;
+    UniqueFd m_sourceDir;
+    std::optional<SourceFiles> m_sources;
+    FileCopier m_copier;
+    DestinationFolder m_destination;
+    FlushList m_flushList;
+    RunProgress m_progress;
+};
+
+CopyRunResult CopyRun::run() {
+    if (!fileExists(m_playlist)) {
+        m_result.status = CopyRunResult::Status::NoPlaylist;
+        return m_result;
+    }
+    try {
+        if (!readList()) {
+            return m_result;
+        }
+        const std::size_t count = m_list.size();
+        for (std::size_t index = 0; index < count; ++index) {
+            const std::string& entry = m_list[index];
+            Outcome outcome = Outcome::Interrupted;
+            if (!stopRequested()) {
+                outcome = resolve(entry) ? copy(entry) : Outcome::Error;
+            }
+            if (outcome == Outcome::Interrupted) {
+                m_result.status = CopyRunResult::Status::Interrupted;
+                break;
+            }
+            ++(outcome == Outcome::Found ? m_result.found : m_result.errors);
+            entryDone(index);
+        }
+        finish();
+    } catch (const std::exception& error) {
+        m_result.status = CopyRunResult::Status::Failed;
+        m_result.entries = m_list.size();
+        m_result.reason = error.what();
+        log(summaryLine(m_result.found, m_result.entries));
+        log(m_result.reason);
+    }
+    return m_result;
+}
+
+// Reads the playlist with the reader its kind chooses; false (with the status set) when the run can't start.
+bool CopyRun::readList() {
+    const auto kind = playlistKindOf(m_playlist);
+    if (!kind) {
+        m_result.status = CopyRunResult::Status::UnknownKind;
+        return false;
+    }
+    const ReadStatus read = readPlaylist(*kind, m_playlist, m_list, &m_result.reason, m_hooks.stopRequested);
+    if (read == ReadStatus::Stopped) {
+        m_result.status = CopyRunResult::Status::Interrupted;
+        log(summaryLine(0, 0));
+        return false;
+    }
+    if (read != ReadStatus::Read) {
+        m_result.status = CopyRunResult::Status::Unreadable;
+        return false;
+    }
+
+    // Relative entries mean the playlist's own folder, not the working directory.
+    const std::string playlistFolder = extractFileDir(m_playlist);
+    m_sourceDir.reset(::open(playlistFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!m_sourceDir) {
+        throw std::system_error(errno, std::generic_category(), playlistFolder);
+    }
+    m_sources.emplace(m_sourceDir.get());
+    m_progress = {0, m_list.size(), 0, 0};
+    return true;
+}
+
+// True when the entry names an existing file; otherwise logs it.
+bool CopyRun::resolve(const std::string& entry) {
+    if (!m_sources->exist(entry)) {
+        log("Err: " + entry);
+        return false;
+    }
+    return true;
+}
+
+// Copies the entry's file into the destination unless its name is there already.
+CopyRun::Outcome CopyRun::copy(const std::string& entry) {
+    const std::string name(extractFileName(entry));
+    const int destDir = m_destination.open(m_hooks.destination());
+    if (destDir < 0) {
+        log("Err: " + entry + " (" + std::strerror(m_destination.error()) + ")");
+        return Outcome::Error;
+    }
+    if (m_destination.holdsFile(name)) {
+        return Outcome::Found;
+    }
+    const auto copied =
+        m_copier.copy(m_sourceDir.get(), entry, destDir, m_destination.device(), name,
+                      [this](std::uint64_t done, std::uint64_t total) { return copyProgress(done, total); });
+    switch (copied.status) {
+    case CopyResult::Status::Interrupted:
+        return Outcome::Interrupted;
+    case CopyResult::Status::Failed:
+        log("Err: " + entry + " (" + copied.reason + ")");
+        return Outcome::Error;
+    case CopyResult::Status::Copied:
+        break;
+    }
+    m_destination.addFile(name);
+    m_flushList.add(destDir, m_destination.device(), m_destination.path());
+    return Outcome::Found;
+}
+
+// Flushes what was copied and logs the summary line.
+void CopyRun::finish() {
+    // A stopped run flushes nothing: what was copied is complete, and Ctrl-C means "stop now".
+    if (m_result.status != CopyRunResult::Status::Interrupted) {
+        m_result.errors += m_flushList.flush([this](const std::string& line) { log(line); });
+    }
+    m_result.entries = m_list.size();
+    log(summaryLine(m_result.found, m_result.entries));
+}
+
+void CopyRun::entryDone(std::size_t index) {
+    m_progress = {index + 1, m_list.size(), 0, 0};
+    if (m_hooks.progress) {
+        m_hooks.progress(m_progress);
+    }
+    if (m_hooks.afterEntry) {
+        m_hooks.afterEntry();
+    }
+}
+
+bool CopyRun::copyProgress(std::uint64_t done, std::uint64_t total) {
+    if (m_hooks.progress) {
+        m_progress.fileDone = done;
+        m_progress.fileSize = total;
+        m_hooks.progress(m_progress);
+    }
+    return !stopRequested();
+}
+
 } // namespace
 
 std::string summaryLine(std::size_t found, std::size_t entries) {
@@ -145,115 +307,7 @@ std::string summaryLine(std::size_t found, std::size_t entries) {
 }
 
 CopyRunResult runCopy(const std::string& playlist, const CopyRunHooks& hooks) {
-    CopyRunResult result;
-    if (!fileExists(playlist)) {
-        result.status = CopyRunResult::Status::NoPlaylist;
-        return result;
-    }
-    const auto log = [&](const std::string& line) { hooks.log(line); };
-    const auto stop = [&] { return hooks.stopRequested && hooks.stopRequested(); };
-
-    EntryList list;
-    try {
-        const auto kind = playlistKindOf(playlist);
-        if (!kind) {
-            result.status = CopyRunResult::Status::UnknownKind;
-            return result;
-        }
-        const ReadStatus read = readPlaylist(*kind, playlist, list, &result.reason, hooks.stopRequested);
-        if (read == ReadStatus::Stopped) {
-            result.status = CopyRunResult::Status::Interrupted;
-            log(summaryLine(0, 0));
-            return result;
-        }
-        if (read != ReadStatus::Read) {
-            result.status = CopyRunResult::Status::Unreadable;
-            return result;
-        }
-
-        // Relative entries mean the playlist's own folder, not the working directory.
-        const std::string playlistFolder = extractFileDir(playlist);
-        UniqueFd sourceDir(::open(playlistFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!sourceDir) {
-            throw std::system_error(errno, std::generic_category(), playlistFolder);
-        }
-
-        FileCopier copier;
-        SourceFiles sources(sourceDir.get());
-        DestinationFolder destination;
-        FlushList flushList;
-        RunProgress progress{0, list.size(), 0, 0};
-        const auto copyProgress = [&](std::uint64_t done, std::uint64_t total) {
-            if (hooks.progress) {
-                progress.fileDone = done;
-                progress.fileSize = total;
-                hooks.progress(progress);
-            }
-            return !stop();
-        };
-
-        // One entry: found (copied or there already), an error (logged), or a stop in the middle of a copy.
-        enum class Outcome { Found, Error, Interrupted };
-        const auto copyEntry = [&](const std::string& entry) {
-            if (!sources.exist(entry)) {
-                log("Err: " + entry);
-                return Outcome::Error;
-            }
-            const std::string name(extractFileName(entry));
-            const int destDir = destination.open(hooks.destination());
-            if (destDir < 0) {
-                log("Err: " + entry + " (" + std::strerror(destination.error()) + ")");
-                return Outcome::Error;
-            }
-            if (destination.holdsFile(name)) {
-                return Outcome::Found;
-            }
-            const auto copied =
-                copier.copy(sourceDir.get(), entry, destDir, destination.device(), name, copyProgress);
-            switch (copied.status) {
-            case CopyResult::Status::Interrupted:
-                return Outcome::Interrupted;
-            case CopyResult::Status::Failed:
-                log("Err: " + entry + " (" + copied.reason + ")");
-                return Outcome::Error;
-            case CopyResult::Status::Copied:
-                break;
-            }
-            destination.addFile(name);
-            flushList.add(destDir, destination.device(), destination.path());
-            return Outcome::Found;
-        };
-
-        const std::size_t count = list.size();
-        for (std::size_t index = 0; index < count; ++index) {
-            const Outcome outcome = stop() ? Outcome::Interrupted : copyEntry(list[index]);
-            if (outcome == Outcome::Interrupted) {
-                result.status = CopyRunResult::Status::Interrupted;
-                break;
-            }
-            ++(outcome == Outcome::Found ? result.found : result.errors);
-            progress = {index + 1, count, 0, 0};
-            if (hooks.progress) {
-                hooks.progress(progress);
-            }
-            if (hooks.afterEntry) {
-                hooks.afterEntry();
-            }
-        }
-        // A stopped run flushes nothing: what was copied is complete, and Ctrl-C means "stop now".
-        if (result.status != CopyRunResult::Status::Interrupted) {
-            result.errors += flushList.flush(log);
-        }
-        result.entries = list.size();
-        log(summaryLine(result.found, result.entries));
-    } catch (const std::exception& error) {
-        result.status = CopyRunResult::Status::Failed;
-        result.entries = list.size();
-        result.reason = error.what();
-        log(summaryLine(result.found, result.entries));
-        log(result.reason);
-    }
-    return result;
+    return CopyRun(playlist, hooks).run();
 }
 
 } // namespace carrytune
