@@ -14,12 +14,26 @@
 #include "stringhash.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <unordered_set>
 
 namespace carrytune {
+
+// A file or folder as the file system knows it: its device and inode.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId& other) const { return device == other.device && inode == other.inode; }
+};
+struct FileIdHash {
+    std::size_t operator()(const FileId& id) const {
+        return std::hash<dev_t>()(id.device) * 31 + std::hash<ino_t>()(id.inode);
+    }
+};
 
 class FolderListing {
 public:

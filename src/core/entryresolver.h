@@ -1,0 +1,55 @@
+#pragma once
+// Which file a playlist entry means.
+//
+// An entry is first taken as written: a path, relative ones taken from the playlist's folder. When that names
+// no file, the other ways playlists write a path are tried in this order, and the first that names a file
+// wins:
+//   1. a file: URL (file:///p, file://localhost/p or file:/p, scheme and host in any case): the path p,
+//      percent-decoded. A URL with another host, or one naming a drive (file:///C:/...), names no file here.
+//   2. an XSPF location, or an M3U line, holding %XX escapes: the entry percent-decoded;
+//   3. a relative entry holding "\": with every "\" read as "/" (the decoded entry of 2 first, then the entry
+//      as written).
+// A drive-letter path (C:\..., c:/...), a UNC path (\\server\...) and any other URL (http://, rtsp://, ...)
+// is tried as written only. A spelling that decodes to a NUL byte is skipped: no path can hold one.
+// "Names a file": the file system holds something of that name that is not a folder, symbolic links followed.
+// "Music\a.mp3" -> "Music/a.mp3"; "file:///srv/My%20Song.mp3" -> "/srv/My Song.mp3"; "100%25.mp3" in an M3U
+// -> "100%25.mp3" when a file of that very name exists, else "100%.mp3".
+//
+// Lookups in one folder are answered from one listing of it once enough of its names were asked (see
+// FolderLookup).
+
+#include "folderlisting.h"
+#include "playlistkind.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace carrytune {
+
+// The paths entry may mean, in the order they are tried, the entry as written first.
+std::vector<std::string> entrySpellings(std::string_view entry, PlaylistKind kind);
+
+class EntryResolver {
+public:
+    // Resolves entries of a playlist of that kind whose folder is open as playlistFolder (the descriptor
+    // stays the caller's).
+    EntryResolver(int playlistFolder, PlaylistKind kind) : m_base(playlistFolder), m_kind(kind) {}
+
+    // The path of the file the entry names (relative to the playlist's folder unless absolute), or nothing.
+    std::optional<std::string> resolve(std::string_view entry);
+    // The file a resolved path names now; nothing when it names none.
+    std::optional<FileId> identify(const std::string& path) const;
+
+private:
+    // True when path names a file.
+    bool exists(const std::string& path);
+
+    int m_base;
+    PlaylistKind m_kind;
+    std::unordered_map<std::string, FolderLookup, StringHash, std::equal_to<>> m_folders;
+};
+
+} // namespace carrytune
