@@ -1,12 +1,12 @@
 #include "copyrun.h"
 
+#include "destinationfolder.h"
 #include "entrylist.h"
+#include "entryresolver.h"
 #include "filecopy.h"
-#include "folderlisting.h"
 #include "paths.h"
 #include "playlistkind.h"
 #include "playlistreader.h"
-#include "stringhash.h"
 #include "syscalls.h"
 #include "unique_fd.h"
 
@@ -18,91 +18,10 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <system_error>
-#include <unordered_map>
 #include <vector>
 
 namespace carrytune {
 namespace {
-
-bool lookUpFile(int dir, const char* path) {
-    struct stat st {};
-    return ::fstatat(dir, path, &st, 0) == 0 && !S_ISDIR(st.st_mode);
-}
-
-// The destination folder, opened once and opened again only when its path changes.
-class DestinationFolder {
-public:
-    // Answers the descriptor of path, or -1 with the errno in error().
-    int open(const std::string& path) {
-        if (!m_fd || path != m_path) {
-            m_path = path;
-            m_fd.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            m_error = m_fd ? 0 : errno;
-            struct stat st {};
-            if (m_fd && ::fstat(m_fd.get(), &st) != 0) {
-                m_error = errno;
-                m_fd.reset();
-            }
-            m_device = st.st_dev;
-            m_lookup = FolderLookup();
-        }
-        return m_fd.get();
-    }
-    int error() const { return m_error; }
-    const std::string& path() const { return m_path; }
-    dev_t device() const { return m_device; }
-
-    // True when the open folder holds something of that name that is not a folder.
-    bool holdsFile(const std::string& name) {
-        const int dir = m_fd.get();
-        return m_lookup.holdsFile(
-            name, [&] { return lookUpFile(dir, name.c_str()); }, [&] { return FolderListing(dir); });
-    }
-    // Records a copy made into the open folder.
-    void addFile(const std::string& name) { m_lookup.addFile(name); }
-
-private:
-    std::string m_path;
-    UniqueFd m_fd;
-    int m_error = 0;
-    dev_t m_device = 0;
-    FolderLookup m_lookup;
-};
-
-// Whether entries name existing files (not folders), relative ones taken from the playlist's folder.
-class SourceFiles {
-public:
-    explicit SourceFiles(int playlistFolder) : m_base(playlistFolder) {}
-
-    bool exist(const std::string& entry) {
-        if (entry.empty()) {
-            return false;
-        }
-        const auto slash = entry.rfind('/');
-        const std::string_view folder = slash == std::string::npos ? std::string_view(".")
-                                        : slash == 0               ? std::string_view("/")
-                                                                   : std::string_view(entry).substr(0, slash);
-        const std::string_view name =
-            slash == std::string::npos ? std::string_view(entry) : std::string_view(entry).substr(slash + 1);
-        const auto lookUp = [&] { return lookUpFile(m_base, entry.c_str()); };
-        if (name.empty() || name == "." || name == "..") {
-            return lookUp();
-        }
-        auto found = m_folders.find(folder);
-        if (found == m_folders.end()) {
-            found = m_folders.emplace(std::string(folder), FolderLookup{}).first;
-        }
-        const std::string& folderPath = found->first;
-        return found->second.holdsFile(name, lookUp, [&] {
-            const UniqueFd dir(::openat(m_base, folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            return FolderListing(dir.get());
-        });
-    }
-
-private:
-    int m_base;
-    std::unordered_map<std::string, FolderLookup, StringHash, std::equal_to<>> m_folders;
-};
 
 // The file systems copied into, each flushed once at the end.
 class FlushList {
@@ -149,8 +68,9 @@ private:
     enum class Outcome { Found, Error, Interrupted };
 
     bool readList();
-    bool resolve(const std::string& entry);
-    Outcome copy(const std::string& entry);
+    std::optional<std::string> resolve(std::size_t index);
+    Outcome copy(std::size_t index, const std::string& source);
+    Outcome nameTaken(std::size_t index, const std::string& source, std::size_t earlier);
     void finish();
 
     void entryDone(std::size_t index);
@@ -163,7 +83,7 @@ private:
     CopyRunResult m_result;
     EntryList m_list;
     UniqueFd m_sourceDir;
-    std::optional<SourceFiles> m_sources;
+    std::optional<EntryResolver> m_resolver;
     FileCopier m_copier;
     DestinationFolder m_destination;
     FlushList m_flushList;
@@ -181,10 +101,10 @@ CopyRunResult CopyRun::run() {
         }
         const std::size_t count = m_list.size();
         for (std::size_t index = 0; index < count; ++index) {
-            const std::string& entry = m_list[index];
             Outcome outcome = Outcome::Interrupted;
             if (!stopRequested()) {
-                outcome = resolve(entry) ? copy(entry) : Outcome::Error;
+                const auto source = resolve(index);
+                outcome = source ? copy(index, *source) : Outcome::Error;
             }
             if (outcome == Outcome::Interrupted) {
                 m_result.status = CopyRunResult::Status::Interrupted;
@@ -228,33 +148,38 @@ bool CopyRun::readList() {
     if (!m_sourceDir) {
         throw std::system_error(errno, std::generic_category(), playlistFolder);
     }
-    m_sources.emplace(m_sourceDir.get());
+    m_resolver.emplace(m_sourceDir.get(), *kind);
     m_progress = {0, m_list.size(), 0, 0};
     return true;
 }
 
-// True when the entry names an existing file; otherwise logs it.
-bool CopyRun::resolve(const std::string& entry) {
-    if (!m_sources->exist(entry)) {
-        log("Err: " + entry);
-        return false;
+// The path of the file the entry names; nothing (and the entry logged) when it names none.
+std::optional<std::string> CopyRun::resolve(std::size_t index) {
+    auto source = m_resolver->resolve(m_list[index]);
+    if (!source) {
+        log("Err: " + m_list[index]);
     }
-    return true;
+    return source;
 }
 
-// Copies the entry's file into the destination unless its name is there already.
-CopyRun::Outcome CopyRun::copy(const std::string& entry) {
-    const std::string name(extractFileName(entry));
+// Copies the entry's file into the destination under the file's own name, unless that name is taken.
+CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
+    const std::string& entry = m_list[index];
+    const std::string name(extractFileName(source));
     const int destDir = m_destination.open(m_hooks.destination());
     if (destDir < 0) {
         log("Err: " + entry + " (" + std::strerror(m_destination.error()) + ")");
         return Outcome::Error;
     }
-    if (m_destination.holdsFile(name)) {
+    const auto holder = m_destination.holder(name);
+    if (holder.kind == DestinationFolder::Holder::Kind::Other) {
         return Outcome::Found;
     }
+    if (holder.kind == DestinationFolder::Holder::Kind::Made) {
+        return nameTaken(index, source, holder.entry);
+    }
     const auto copied =
-        m_copier.copy(m_sourceDir.get(), entry, destDir, m_destination.device(), name,
+        m_copier.copy(m_sourceDir.get(), source, destDir, m_destination.device(), name,
                       [this](std::uint64_t done, std::uint64_t total) { return copyProgress(done, total); });
     switch (copied.status) {
     case CopyResult::Status::Interrupted:
@@ -265,9 +190,24 @@ CopyRun::Outcome CopyRun::copy(const std::string& entry) {
     case CopyResult::Status::Copied:
         break;
     }
-    m_destination.addFile(name);
+    m_destination.addMade(name, index);
     m_flushList.add(destDir, m_destination.device(), m_destination.path());
     return Outcome::Found;
+}
+
+// An entry whose name this run has already made a file under, for the earlier entry: found when that is the
+// copy of the same file (one file named twice is copied once), an error otherwise.
+CopyRun::Outcome CopyRun::nameTaken(std::size_t index, const std::string& source, std::size_t earlier) {
+    if (m_list[index] == m_list[earlier]) {
+        return Outcome::Found;
+    }
+    const auto earlierSource = m_resolver->resolve(m_list[earlier]);
+    const auto file = m_resolver->identify(source);
+    if (file && earlierSource && file == m_resolver->identify(*earlierSource)) {
+        return Outcome::Found;
+    }
+    log("Err: " + m_list[index] + " (name taken by the file of an earlier entry: " + m_list[earlier] + ")");
+    return Outcome::Error;
 }
 
 // Flushes what was copied and logs the summary line.

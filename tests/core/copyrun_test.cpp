@@ -99,14 +99,13 @@ TEST(copyrun_test, SummaryLineIsTheRussianTextInUtf8) {
 TEST(copyrun_test, CountsWhatIsThereAlreadyAndLeavesItUntouched) {
     Fixture f;
     test::writeFile(f.dest + "/a.mp3", "mine");
-    test::writeFile(f.music + "/other/b.mp3", "same name, other folder");
-    const auto playlist = f.playlist("list.wpl", wpl({f.music + "/a.mp3", f.music + "/b.mp3",
-                                                      f.music + "/b.mp3", f.music + "/other/b.mp3"}));
+    const auto playlist =
+        f.playlist("list.wpl", wpl({f.music + "/a.mp3", f.music + "/b.mp3", f.music + "/b.mp3"}));
 
     const auto first = runInto(playlist, f.dest);
-    EXPECT_EQ(first.log, Lines{summaryLine(4, 4)});
+    EXPECT_EQ(first.log, Lines{summaryLine(3, 3)});
     EXPECT_EQ(test::readFile(f.dest + "/a.mp3"), "mine");
-    EXPECT_EQ(test::readFile(f.dest + "/b.mp3"), test::readFile(f.music + "/b.mp3")); // the first of the two
+    EXPECT_EQ(test::readFile(f.dest + "/b.mp3"), test::readFile(f.music + "/b.mp3"));
 
     const auto second = runInto(playlist, f.dest);
     EXPECT_EQ(second.log, first.log);
@@ -137,6 +136,67 @@ TEST(copyrun_test, RelativeEntriesAreTakenFromThePlaylistsFolder) {
     EXPECT_EQ(run.log, (Lines{"Err: x/../none.mp3", summaryLine(3, 4)}));
     EXPECT_EQ(test::readFile(f.dest + "/a.mp3"), test::readFile(f.music + "/a.mp3"));
     EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3", "c.ogg"}));
+}
+
+// Entries written on Windows or as URLs name the file a user keeps at that place; the log shows each entry as
+// the playlist wrote it, and the copy takes the file's own name.
+TEST(copyrun_test, FindsTheFileEachSpellingOfAnEntryMeans) {
+    Fixture f;
+    test::writeFile(f.music + "/Album One/d e.mp3", test::noiseBytes(20, 7));
+    test::writeFile(f.root / "Downloads/f.mp3", test::noiseBytes(30, 8));
+    const auto entries = Lines{"sub\\c.ogg",
+                               "..\\Downloads\\f.mp3",
+                               "file://" + f.music + "/Album%20One/d%20e.mp3",
+                               "FILE://localhost" + f.music + "/b.mp3",
+                               "C:\\music\\a.mp3",
+                               "\\\\server\\music\\a.mp3",
+                               "http://server/music/a.mp3",
+                               "file://server" + f.music + "/a.mp3",
+                               "Album%20One/d%20e.mp3"}; // no escapes in PLS and WPL
+    for (const auto& playlist :
+         {f.playlist("list.pls", pls(entries)), f.playlist("list.wpl", wpl(entries))}) {
+        test::removeTree(f.dest);
+        test::makeFolders(f.dest);
+        const auto run = runInto(playlist, f.dest);
+        EXPECT_EQ(run.log, (Lines{"Err: C:\\music\\a.mp3", "Err: \\\\server\\music\\a.mp3",
+                                  "Err: http://server/music/a.mp3", "Err: file://server" + f.music + "/a.mp3",
+                                  "Err: Album%20One/d%20e.mp3", summaryLine(4, 9)}))
+            << playlist;
+        EXPECT_EQ(test::listFolder(f.dest), (Lines{"b.mp3", "c.ogg", "d e.mp3", "f.mp3"})) << playlist;
+        EXPECT_EQ(test::readFile(f.dest + "/d e.mp3"), test::readFile(f.music + "/Album One/d e.mp3"));
+        EXPECT_EQ(test::readFile(f.dest + "/f.mp3"), test::readFile(f.root / "Downloads/f.mp3"));
+    }
+}
+
+// One file named in several ways is found each time and copied once; a different file whose name an earlier
+// entry took is not counted, and the log says which entry took it. A file there before the run is found.
+TEST(copyrun_test, OneNameHoldsOneFile) {
+    Fixture f;
+    test::writeFile(f.music + "/other/b.mp3", "same name, other file");
+    test::writeFile(f.music + "/other/a.mp3", "same name as a file there before the run");
+    // there before the run, and looking exactly like the copy of a.mp3 will: still not this run's
+    test::writeFile(f.dest + "/old.mp3", test::readFile(f.music + "/a.mp3"));
+    test::setModificationTime(f.dest + "/old.mp3", 1'111'111'111, 0);
+    ASSERT_EQ(::chmod((f.dest + "/old.mp3").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod((f.music + "/a.mp3").c_str(), 0644), 0);
+    test::writeFile(f.music + "/other/old.mp3", "another file");
+    test::writeFile(f.dest + "/c.ogg", "there before");
+    const auto playlist = f.playlist(
+        "list.pls", pls({"b.mp3", f.music + "/b.mp3", "sub/../b.mp3", "file://" + f.music + "/b.mp3",
+                         "other/b.mp3", "a.mp3", "other/old.mp3", "sub/c.ogg", "other\\b.mp3"}));
+    const std::string taken = " (name taken by the file of an earlier entry: b.mp3)";
+
+    const auto first = runInto(playlist, f.dest);
+    EXPECT_EQ(first.log, (Lines{"Err: other/b.mp3" + taken, "Err: other\\b.mp3" + taken, summaryLine(7, 9)}));
+    EXPECT_EQ(first.result.errors, 2u);
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3", "c.ogg", "old.mp3"}));
+    EXPECT_EQ(test::readFile(f.dest + "/b.mp3"), test::readFile(f.music + "/b.mp3"));
+    EXPECT_EQ(test::readFile(f.dest + "/c.ogg"), "there before");
+
+    // On a second run b.mp3 was there before it: every entry is found, nothing is overwritten.
+    const auto second = runInto(playlist, f.dest);
+    EXPECT_EQ(second.log, Lines{summaryLine(9, 9)});
+    EXPECT_EQ(test::readFile(f.dest + "/b.mp3"), test::readFile(f.music + "/b.mp3"));
 }
 
 TEST(copyrun_test, EmptyEntriesAndEmptyListsAreReported) {
@@ -413,4 +473,30 @@ TEST(copyrun_test, ANameThatDiffersOnlyInCaseIsThereOnExfat) {
     EXPECT_EQ(run.log, Lines{summaryLine(40, 40)});
     EXPECT_EQ(test::readFile(exfat.path() + "/song39.mp3"), "old");
     EXPECT_EQ(test::listFolder(exfat.path()).size(), 40u);
+}
+
+// exFAT takes "Track 01.mp3" and "track 01.mp3" for one name: the second finds the first's copy, which is
+// then this run's copy of another file (an error), or of the same file under another name (found).
+TEST(copyrun_test, OneNameHoldsOneFileWhereCaseIsIgnored) {
+    auto exfat = test::TestMount::exfat(32 << 20);
+    if (!exfat.available()) {
+        GTEST_SKIP() << exfat.why();
+    }
+    Fixture f;
+    test::writeFile(f.music + "/one/Track 01.mp3", test::noiseBytes(3000, 9));
+    test::writeFile(f.music + "/two/track 01.mp3", test::noiseBytes(3000, 10)); // same size, other bytes
+    test::makeFolders(f.music + "/three");
+    ASSERT_EQ(::symlink("../one/Track 01.mp3", (f.music + "/three/TRACK 01.MP3").c_str()), 0);
+    test::writeFile(exfat.path() + "/Old.mp3", "there before");
+    test::writeFile(f.music + "/old.mp3", "another file");
+    const auto playlist = f.playlist(
+        "list.wpl", wpl({"one/Track 01.mp3", "two/track 01.mp3", "three/TRACK 01.MP3", "old.mp3"}));
+
+    const auto run = runInto(playlist, exfat.path());
+    EXPECT_EQ(run.log,
+              (Lines{"Err: two/track 01.mp3 (name taken by the file of an earlier entry: one/Track 01.mp3)",
+                     summaryLine(3, 4)}));
+    EXPECT_EQ(test::listFolder(exfat.path()), (Lines{"Old.mp3", "Track 01.mp3"}));
+    EXPECT_EQ(test::readFile(exfat.path() + "/Track 01.mp3"), test::readFile(f.music + "/one/Track 01.mp3"));
+    EXPECT_EQ(test::readFile(exfat.path() + "/Old.mp3"), "there before");
 }

@@ -1,0 +1,113 @@
+#include "destinationfolder.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+
+namespace carrytune {
+namespace {
+
+bool sameLooks(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mode == b.st_mode && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+} // namespace
+
+int DestinationFolder::open(const std::string& path) {
+    if (m_fd && path == m_path) {
+        return m_fd.get();
+    }
+    m_path = path;
+    m_fd.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    m_error = m_fd ? 0 : errno;
+    struct stat st {};
+    if (m_fd && ::fstat(m_fd.get(), &st) != 0) {
+        m_error = errno;
+        m_fd.reset();
+    }
+    m_id = {st.st_dev, st.st_ino};
+    m_lookup = FolderLookup();
+    m_here = m_fd ? &m_made[m_id] : nullptr;
+    return m_fd.get();
+}
+
+DestinationFolder::Holder DestinationFolder::holder(const std::string& name) {
+    const int dir = m_fd.get();
+    struct stat found {};
+    bool looked = false;
+    const bool held = m_lookup.holdsFile(
+        name,
+        [&] {
+            looked = ::fstatat(dir, name.c_str(), &found, 0) == 0;
+            return looked && !S_ISDIR(found.st_mode);
+        },
+        [&] { return FolderListing(dir); });
+    if (!held) {
+        return {};
+    }
+    if (const auto made = m_here->entryOf.find(name); made != m_here->entryOf.end()) {
+        return {Holder::Kind::Made, made->second};
+    }
+    if (m_here->entryOf.empty()) {
+        return {Holder::Kind::Other, 0};
+    }
+    if (!looked && (::fstatat(dir, name.c_str(), &found, 0) != 0 || S_ISDIR(found.st_mode))) {
+        return {}; // the listing still held a name that is gone
+    }
+    if (const std::size_t* entry = madeUnderAnotherName(name, found)) {
+        return {Holder::Kind::Made, *entry};
+    }
+    return {Holder::Kind::Other, 0};
+}
+
+void DestinationFolder::addMade(const std::string& name, std::size_t entry) {
+    m_lookup.addFile(name);
+    if (m_here->entryOf.emplace(name, entry).second && m_here->sized) {
+        addSize(name);
+    }
+}
+
+const std::size_t* DestinationFolder::madeUnderAnotherName(const std::string& name,
+                                                           const struct stat& found) {
+    // Only a file of the found one's size can be it, so only those are looked up; sizes are learnt on first
+    // need, which most runs never have.
+    if (!m_here->sized) {
+        m_here->sized = true;
+        for (const auto& made : m_here->entryOf) {
+            addSize(made.first);
+        }
+    }
+    std::optional<bool> asWritten;
+    const auto [first, last] = m_here->bySize.equal_range(found.st_size);
+    for (auto candidate = first; candidate != last; ++candidate) {
+        const std::string& madeName = *candidate->second;
+        struct stat made {};
+        if (::fstatat(m_fd.get(), madeName.c_str(), &made, 0) != 0) {
+            continue;
+        }
+        const bool sameInode = made.st_dev == found.st_dev && made.st_ino == found.st_ino;
+        if (!sameInode && sameLooks(made, found) && !asWritten) {
+            asWritten = holdsAsWritten(name);
+        }
+        if (sameInode || (sameLooks(made, found) && !*asWritten)) {
+            return &m_here->entryOf.find(madeName)->second;
+        }
+    }
+    return nullptr;
+}
+
+bool DestinationFolder::holdsAsWritten(const std::string& name) const {
+    return FolderListing(m_fd.get()).holdsFile(name);
+}
+
+void DestinationFolder::addSize(const std::string& name) {
+    struct stat st {};
+    if (::fstatat(m_fd.get(), name.c_str(), &st, 0) == 0) {
+        const auto made = m_here->entryOf.find(name);
+        m_here->bySize.emplace(st.st_size, &made->first);
+    }
+}
+
+} // namespace carrytune
