@@ -117,6 +117,9 @@ bool lookUpFile(int dir, const char* path) {
 } // namespace
 
 std::vector<std::string> entrySpellings(std::string_view entry, PlaylistKind kind) {
+    if (entry.find('\0') != std::string_view::npos) {
+        return {};
+    }
     std::vector<std::string> spellings{std::string(entry)};
     const auto add = [&](std::string spelling) {
         if (spelling.find('\0') != std::string::npos) {
@@ -154,6 +157,11 @@ std::vector<std::string> entrySpellings(std::string_view entry, PlaylistKind kin
 }
 
 std::optional<std::string> EntryResolver::resolve(std::string_view entry) {
+    // The system calls take a path up to its first NUL: "b.mp3\0/a.mp3" would find b.mp3 and name the copy
+    // a.mp3.
+    if (entry.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
     std::string asWritten(entry);
     if (exists(asWritten)) {
         return asWritten;

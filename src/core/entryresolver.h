@@ -10,7 +10,8 @@
 //   3. a relative entry holding "\": with every "\" read as "/" (the decoded entry of 2 first, then the entry
 //      as written).
 // A drive-letter path (C:\..., c:/...), a UNC path (\\server\...) and any other URL (http://, rtsp://, ...)
-// is tried as written only. A spelling that decodes to a NUL byte is skipped: no path can hold one.
+// is tried as written only. An entry holding a NUL byte names no file, and a spelling that decodes to one is
+// skipped: no path can hold one.
 // "Names a file": the file system holds something of that name that is not a folder, symbolic links followed.
 // "Music\a.mp3" -> "Music/a.mp3"; "file:///srv/My%20Song.mp3" -> "/srv/My Song.mp3"; "100%25.mp3" in an M3U
 // -> "100%25.mp3" when a file of that very name exists, else "100%.mp3".
@@ -29,7 +30,8 @@
 
 namespace carrytune {
 
-// The paths entry may mean, in the order they are tried, the entry as written first.
+// The paths entry may mean, in the order they are tried, the entry as written first; none when it holds a NUL
+// byte.
 std::vector<std::string> entrySpellings(std::string_view entry, PlaylistKind kind);
 
 class EntryResolver {

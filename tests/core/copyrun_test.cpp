@@ -199,6 +199,19 @@ TEST(copyrun_test, OneNameHoldsOneFile) {
     EXPECT_EQ(test::readFile(f.dest + "/b.mp3"), test::readFile(f.music + "/b.mp3"));
 }
 
+// A path can't hold a NUL byte: an entry holding one names no file, rather than the file its first part names
+// copied under the name its last part gives.
+TEST(copyrun_test, AnEntryHoldingANulByteNamesNoFile) {
+    Fixture f;
+    const std::string withNul = std::string("b.mp3") + '\0' + "/a.mp3";
+    const auto playlist = f.playlist("list.pls", pls({withNul, "a.mp3"}));
+    const auto run = runInto(playlist, f.dest);
+    EXPECT_EQ(run.log, (Lines{"Err: " + withNul, summaryLine(1, 2)}));
+    EXPECT_EQ(test::listFolder(f.dest), Lines{"a.mp3"});
+    EXPECT_TRUE(test::readFile(f.dest + "/a.mp3") == test::readFile(f.music + "/a.mp3"))
+        << "not a.mp3's bytes";
+}
+
 TEST(copyrun_test, EmptyEntriesAndEmptyListsAreReported) {
     Fixture f;
     const auto withEmpty = f.playlist("empty-entry.wpl", "<smil><media src=\"\"/><media src=\"\"/></smil>\n");

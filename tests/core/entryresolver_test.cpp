@@ -49,6 +49,8 @@ TEST(entryresolver_test, ResolvesEachSpellingAndOnlyThose) {
              {pls, "../../Downloads/y.mp3", "../../Downloads/y.mp3"},
              {pls, "Music", std::nullopt}, // a folder
              {pls, "", std::nullopt},
+             {pls, std::string("a.mp3") + '\0' + "/x.mp3", std::nullopt},
+             {m3u, std::string("My%20Song.mp3") + '\0', std::nullopt},
              // Windows-written relative paths
              {wpl, "Music\\Album\\x.mp3", "Music/Album/x.mp3"},
              {pls, "..\\..\\Downloads\\y.mp3", "../../Downloads/y.mp3"},
@@ -103,6 +105,7 @@ TEST(entryresolver_test, TriesTheSpellingsInOrder) {
               {"file:///m%C3%BCsic/a.mp3", "/m\xC3\xBCsic/a.mp3"}},
              {PlaylistKind::M3u, "100%.mp3", {"100%.mp3"}},
              {PlaylistKind::M3u, "C:\\a%20b.mp3", {"C:\\a%20b.mp3"}},
+             {PlaylistKind::M3u, std::string("a%20b") + '\0', {}},
          }) {
         EXPECT_EQ(entrySpellings(c.entry, c.kind), c.spellings) << c.entry;
     }
