@@ -197,15 +197,42 @@ bool EntryResolver::exists(const std::string& path) {
     if (name.empty() || name == "." || name == "..") {
         return lookUp();
     }
-    auto found = m_folders.find(folder);
-    if (found == m_folders.end()) {
-        found = m_folders.emplace(std::string(folder), FolderLookup{}).first;
+    keepWithinLimits();
+    const auto id = folderOf(folder);
+    if (!id) {
+        return false; // no such folder, so no such file
     }
-    const std::string& folderPath = found->first;
-    return found->second.holdsFile(name, lookUp, [&] {
-        const UniqueFd dir(::openat(m_base, folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        return FolderListing(dir.get());
+    return m_folders[*id].holdsFile(name, lookUp, [&] {
+        const UniqueFd dir(::openat(m_base, std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FolderListing listing(dir.get());
+        ++m_listingsMade;
+        m_namesKept += listing.size();
+        return listing;
     });
+}
+
+std::optional<FileId> EntryResolver::folderOf(std::string_view spelling) {
+    if (const auto known = m_spellings.find(spelling); known != m_spellings.end()) {
+        return known->second;
+    }
+    std::string path(spelling);
+    struct stat st {};
+    if (::fstatat(m_base, path.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) {
+        return std::nullopt;
+    }
+    const FileId id{st.st_dev, st.st_ino};
+    m_spellings.emplace(std::move(path), id);
+    return id;
+}
+
+void EntryResolver::keepWithinLimits() {
+    if (m_namesKept > m_limits.listedNames || m_folders.size() > m_limits.folders) {
+        m_folders.clear();
+        m_namesKept = 0;
+    }
+    if (m_spellings.size() > m_limits.folders) {
+        m_spellings.clear();
+    }
 }
 
 } // namespace carrytune

@@ -17,11 +17,14 @@
 // -> "100%25.mp3" when a file of that very name exists, else "100%.mp3".
 //
 // Lookups in one folder are answered from one listing of it once enough of its names were asked (see
-// FolderLookup).
+// FolderLookup). A folder is known by its device and inode, whatever spelling of it the entries use ("big/",
+// "big/./", "x/../big/" share one listing), and what is kept is bounded by Limits: past either limit all of
+// it is dropped, which only costs lookups.
 
 #include "folderlisting.h"
 #include "playlistkind.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,22 +39,41 @@ std::vector<std::string> entrySpellings(std::string_view entry, PlaylistKind kin
 
 class EntryResolver {
 public:
+    struct Limits {
+        std::size_t folders = 1 << 14;     // folders, and spellings of folders, remembered
+        std::size_t listedNames = 1 << 18; // names kept in listings, all folders together
+    };
+
     // Resolves entries of a playlist of that kind whose folder is open as playlistFolder (the descriptor
     // stays the caller's).
-    EntryResolver(int playlistFolder, PlaylistKind kind) : m_base(playlistFolder), m_kind(kind) {}
+    EntryResolver(int playlistFolder, PlaylistKind kind, Limits limits)
+        : m_base(playlistFolder), m_kind(kind), m_limits(limits) {}
+    EntryResolver(int playlistFolder, PlaylistKind kind) : EntryResolver(playlistFolder, kind, Limits{}) {}
 
     // The path of the file the entry names (relative to the playlist's folder unless absolute), or nothing.
     std::optional<std::string> resolve(std::string_view entry);
     // The file a resolved path names now; nothing when it names none.
     std::optional<FileId> identify(const std::string& path) const;
 
+    // Folders listed so far, and the names their listings keep now.
+    std::size_t listingsMade() const { return m_listingsMade; }
+    std::size_t namesKept() const { return m_namesKept; }
+
 private:
     // True when path names a file.
     bool exists(const std::string& path);
+    // The folder a spelling names, remembered; nothing when it names no folder.
+    std::optional<FileId> folderOf(std::string_view spelling);
+    // Drops everything kept once it has grown past a limit.
+    void keepWithinLimits();
 
     int m_base;
     PlaylistKind m_kind;
-    std::unordered_map<std::string, FolderLookup, StringHash, std::equal_to<>> m_folders;
+    Limits m_limits;
+    std::unordered_map<std::string, FileId, StringHash, std::equal_to<>> m_spellings;
+    std::unordered_map<FileId, FolderLookup, FileIdHash> m_folders;
+    std::size_t m_listingsMade = 0;
+    std::size_t m_namesKept = 0;
 };
 
 } // namespace carrytune

@@ -45,6 +45,8 @@ public:
     bool holdsFile(std::string_view name) const;
     // Records a file made in the folder since the listing.
     void addFile(std::string_view name);
+    // The names it holds.
+    std::size_t size() const { return m_files.size(); }
 
 private:
     std::unordered_set<std::string, StringHash, std::equal_to<>> m_files;
@@ -72,6 +74,8 @@ public:
             m_listing->addFile(name);
         }
     }
+    // The listing, when the folder has been listed.
+    const FolderListing* listing() const { return m_listing ? &*m_listing : nullptr; }
 
 private:
     std::size_t m_lookups = 0;

@@ -110,3 +110,49 @@ TEST(entryresolver_test, TriesTheSpellingsInOrder) {
         EXPECT_EQ(entrySpellings(c.entry, c.kind), c.spellings) << c.entry;
     }
 }
+
+// A folder is one folder however the entries spell it: many spellings of a big folder must not each keep a
+// listing of it (a thousand spellings of a 10,000-file folder once took 25 s and 1.2 GB).
+TEST(entryresolver_test, ManySpellingsOfOneFolderShareOneListing) {
+    Library lib;
+    for (int i = 0; i < 40; ++i) {
+        test::writeFile(lib.lists + "/big/" + std::to_string(i) + ".mp3", "x");
+    }
+    test::makeFolders(lib.lists + "/x");
+    EntryResolver resolver(lib.folder.get(), PlaylistKind::Pls);
+    std::string spelling = "big/";
+    for (int round = 0; round < 100; ++round) {
+        spelling += round % 3 == 0 ? "./" : round % 3 == 1 ? "/" : "../big/";
+        for (int i = 0; i < 40; ++i) {
+            const std::string entry = spelling + std::to_string(i) + ".mp3";
+            ASSERT_EQ(resolver.resolve(entry), entry);
+        }
+        ASSERT_FALSE(resolver.resolve(spelling + "missing.mp3")) << spelling;
+    }
+    EXPECT_EQ(resolver.listingsMade(), 1u);
+    EXPECT_EQ(resolver.namesKept(), 40u);
+}
+
+// What the listings keep stays within the limits, and the answers stay those of lookups.
+TEST(entryresolver_test, KeepsNoMoreThanItsLimits) {
+    Library lib;
+    const EntryResolver::Limits limits{4, 100};
+    EntryResolver resolver(lib.folder.get(), PlaylistKind::Pls, limits);
+    for (int folder = 0; folder < 12; ++folder) {
+        for (int i = 0; i < 30; ++i) {
+            test::writeFile(lib.lists + "/f" + std::to_string(folder) + "/" + std::to_string(i) + ".mp3",
+                            "x");
+        }
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int folder = 0; folder < 12; ++folder) {
+            const std::string prefix = "f" + std::to_string(folder) + "/";
+            for (int i = 0; i < 30; ++i) {
+                ASSERT_TRUE(resolver.resolve(prefix + std::to_string(i) + ".mp3"));
+                ASSERT_FALSE(resolver.resolve(prefix + "missing" + std::to_string(i) + ".mp3"));
+                // one folder's listing may come on top of the limit before the next lookup drops it
+                ASSERT_LE(resolver.namesKept(), limits.listedNames + 30);
+            }
+        }
+    }
+}
