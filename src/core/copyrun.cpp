@@ -4,6 +4,7 @@
 #include "entrylist.h"
 #include "entryresolver.h"
 #include "filecopy.h"
+#include "logtext.h"
 #include "paths.h"
 #include "playlistkind.h"
 #include "playlistreader.h"
@@ -75,7 +76,8 @@ private:
 
     void entryDone(std::size_t index);
     bool copyProgress(std::uint64_t done, std::uint64_t total);
-    void log(const std::string& line) const { m_hooks.log(line); }
+    // Every line goes out through here, with control characters shown escaped (see logtext.h).
+    void log(const std::string& line) const { m_hooks.log(escapeControls(line)); }
     bool stopRequested() const { return m_hooks.stopRequested && m_hooks.stopRequested(); }
 
     const std::string& m_playlist;

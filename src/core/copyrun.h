@@ -5,9 +5,10 @@
 // for each entry in order: an entry that names an existing file (not a directory), as written or in one of the
 // other spellings playlists use (Windows paths, file: URLs; see entryresolver.h), is copied into the
 // destination folder under the file's own name unless a file of that name is there already, and counted as
-// found; any other entry is logged as "Err: " + entry. A copy that fails is logged as "Err: " + entry + " (" +
-// reason + ")" and not counted. Relative entries are taken from the folder that holds the playlist. The log
-// shows each entry as the playlist wrote it.
+// found; any other entry is logged as "Err: " + entry. A copy that fails is logged as "Err: " + entry + " ("
+// + reason + ")" and not counted. Relative entries are taken from the folder that holds the playlist. The log
+// shows each entry as the playlist wrote it, control characters shown escaped (see logtext.h), so that each
+// line of the log is one line.
 //
 // One name holds one file, names compared as the destination's file system compares them: a file that was
 // there before the run is found; a file this run copied already, named again in any spelling, is found and

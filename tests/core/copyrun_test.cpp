@@ -206,10 +206,27 @@ TEST(copyrun_test, AnEntryHoldingANulByteNamesNoFile) {
     const std::string withNul = std::string("b.mp3") + '\0' + "/a.mp3";
     const auto playlist = f.playlist("list.pls", pls({withNul, "a.mp3"}));
     const auto run = runInto(playlist, f.dest);
-    EXPECT_EQ(run.log, (Lines{"Err: " + withNul, summaryLine(1, 2)}));
+    EXPECT_EQ(run.log, (Lines{"Err: b.mp3\\x00/a.mp3", summaryLine(1, 2)}));
     EXPECT_EQ(test::listFolder(f.dest), Lines{"a.mp3"});
     EXPECT_TRUE(test::readFile(f.dest + "/a.mp3") == test::readFile(f.music + "/a.mp3"))
         << "not a.mp3's bytes";
+}
+
+// A playlist can't forge log lines: control characters in an entry are shown escaped, so one entry is one
+// line in every kind of log line.
+TEST(copyrun_test, ControlCharactersInAnEntryAreShownEscaped) {
+    Fixture f;
+    test::writeFile(f.music + "/taken\ttab.mp3", "x");
+    test::makeFolders(f.dest + "/taken\ttab.mp3"); // the copy fails: a folder holds the name
+    test::writeFile(f.music + "/odd\x01/b.mp3", "another file named b.mp3");
+    const auto playlist =
+        f.playlist("list.wpl", wpl({"x.mp3&#10;" + summaryLine(9, 9), "&#27;[2Jclear&#13;.mp3",
+                                    "taken&#9;tab.mp3", "b.mp3", "odd&#1;/b.mp3", "b.mp3&#127;"}));
+    const auto run = runInto(playlist, f.dest);
+    EXPECT_EQ(run.log, (Lines{"Err: x.mp3\\x0A" + summaryLine(9, 9), "Err: \\x1B[2Jclear\\x0D.mp3",
+                              "Err: taken\\x09tab.mp3 (File exists)",
+                              "Err: odd\\x01/b.mp3 (name taken by the file of an earlier entry: b.mp3)",
+                              "Err: b.mp3\\x7F", summaryLine(1, 6)}));
 }
 
 TEST(copyrun_test, EmptyEntriesAndEmptyListsAreReported) {
