@@ -8,9 +8,12 @@
 namespace carrytune {
 namespace {
 
+bool operator==(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 bool sameLooks(const struct stat& a, const struct stat& b) {
-    return a.st_size == b.st_size && a.st_mode == b.st_mode && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+    return a.st_size == b.st_size && a.st_mode == b.st_mode && a.st_mtim == b.st_mtim;
 }
 
 } // namespace
@@ -43,18 +46,22 @@ DestinationFolder::Holder DestinationFolder::holder(const std::string& name) {
             looked = ::fstatat(dir, name.c_str(), &found, 0) == 0;
             return looked && !S_ISDIR(found.st_mode);
         },
-        [&] { return FolderListing(dir); });
+        [&] {
+            FolderListing listing(dir);
+            m_checkedAt = std::chrono::steady_clock::now();
+            return listing;
+        },
+        [&](const FolderListing& listing) { return current(listing); });
     if (!held) {
         return {};
     }
     if (const auto made = m_here->entryOf.find(name); made != m_here->entryOf.end()) {
         return {Holder::Kind::Made, made->second};
     }
-    if (m_here->entryOf.empty()) {
+    // A yes of the listing means the folder holds the name as written, so it is no name folded onto one the
+    // run made; only a name a lookup found needs the search below.
+    if (m_here->entryOf.empty() || !looked) {
         return {Holder::Kind::Other, 0};
-    }
-    if (!looked && (::fstatat(dir, name.c_str(), &found, 0) != 0 || S_ISDIR(found.st_mode))) {
-        return {}; // the listing still held a name that is gone
     }
     if (const std::size_t* entry = madeUnderAnotherName(name, found)) {
         return {Holder::Kind::Made, *entry};
@@ -64,8 +71,12 @@ DestinationFolder::Holder DestinationFolder::holder(const std::string& name) {
 
 void DestinationFolder::addMade(const std::string& name, std::size_t entry) {
     m_lookup.addFile(name);
-    if (m_here->entryOf.emplace(name, entry).second && m_here->sized) {
-        addSize(name);
+    struct stat folder {};
+    if (FolderListing* listing = m_lookup.listing(); listing && ::fstat(m_fd.get(), &folder) == 0) {
+        listing->restamp(folder.st_mtim);
+    }
+    if (const auto [made, added] = m_here->entryOf.emplace(name, entry); added) {
+        m_here->unsized.push_back(&made->first);
     }
 }
 
@@ -73,12 +84,13 @@ const std::size_t* DestinationFolder::madeUnderAnotherName(const std::string& na
                                                            const struct stat& found) {
     // Only a file of the found one's size can be it, so only those are looked up; sizes are learnt on first
     // need, which most runs never have.
-    if (!m_here->sized) {
-        m_here->sized = true;
-        for (const auto& made : m_here->entryOf) {
-            addSize(made.first);
+    for (const std::string* made : m_here->unsized) {
+        struct stat st {};
+        if (::fstatat(m_fd.get(), made->c_str(), &st, 0) == 0) {
+            m_here->bySize.emplace(st.st_size, made);
         }
     }
+    m_here->unsized.clear();
     std::optional<bool> asWritten;
     const auto [first, last] = m_here->bySize.equal_range(found.st_size);
     for (auto candidate = first; candidate != last; ++candidate) {
@@ -98,16 +110,25 @@ const std::size_t* DestinationFolder::madeUnderAnotherName(const std::string& na
     return nullptr;
 }
 
-bool DestinationFolder::holdsAsWritten(const std::string& name) const {
+bool DestinationFolder::holdsAsWritten(const std::string& name) {
+    const FolderListing* listing = m_lookup.listing();
+    if (listing && current(*listing, true)) {
+        return listing->holdsFile(name);
+    }
     return FolderListing(m_fd.get()).holdsFile(name);
 }
 
-void DestinationFolder::addSize(const std::string& name) {
-    struct stat st {};
-    if (::fstatat(m_fd.get(), name.c_str(), &st, 0) == 0) {
-        const auto made = m_here->entryOf.find(name);
-        m_here->bySize.emplace(st.st_size, &made->first);
+bool DestinationFolder::current(const FolderListing& listing, bool force) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && now - m_checkedAt < recheckInterval) {
+        return true;
     }
+    struct stat folder {};
+    if (::fstat(m_fd.get(), &folder) != 0 || !(folder.st_mtim == listing.stamp())) {
+        return false;
+    }
+    m_checkedAt = now;
+    return true;
 }
 
 } // namespace carrytune

@@ -1,13 +1,16 @@
 #include "copyrun.h"
+#include "destinationfolder.h"
 #include "syscall_seam.h"
 #include "tempdir.h"
 #include "testmount.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace carrytune;
@@ -483,6 +486,36 @@ TEST(copyrun_test, ManyEntriesInOneFolderAnswerAsLookupsWould) {
     EXPECT_EQ(test::listFolder(f.dest), expectedCopies);
     EXPECT_EQ(test::readFile(f.dest + "/song4.mp3"), "old");
     EXPECT_EQ(test::readFile(f.dest + "/song37.mp3"), "theirs");
+}
+
+// A listing of the destination is trusted only while the folder is unchanged: a file deleted from it during
+// a rerun is copied again, not counted as there. The folder is checked at most once per
+// DestinationFolder::recheckInterval, so the test lets that much time pass after the deletion.
+TEST(copyrun_test, AFileDeletedFromTheDestinationDuringTheRunIsCopiedAgain) {
+    Fixture f;
+    Lines entries;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "song" + std::to_string(i) + ".mp3";
+        test::writeFile(f.music + "/" + name, "new " + name);
+        test::writeFile(f.dest + "/" + name, "old " + name);
+        entries.push_back(name);
+    }
+    const auto playlist = f.playlist("list.pls", pls(entries));
+    std::size_t done = 0;
+    CopyRunHooks hooks;
+    hooks.afterEntry = [&] {
+        if (++done == 20) { // the destination is listed by now
+            ASSERT_EQ(::unlink((f.dest + "/song30.mp3").c_str()), 0);
+            const auto deleted = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - deleted <= DestinationFolder::recheckInterval) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        }
+    };
+    const auto run = runInto(playlist, f.dest, hooks);
+    EXPECT_EQ(run.log, Lines{summaryLine(40, 40)});
+    EXPECT_EQ(test::readFile(f.dest + "/song30.mp3"), "new song30.mp3");
+    EXPECT_EQ(test::readFile(f.dest + "/song31.mp3"), "old song31.mp3");
 }
 
 // exFAT ignores case: a listing can't know that "SONG.MP3" is "song.mp3", so a name it misses is looked up.
