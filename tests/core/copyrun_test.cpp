@@ -290,6 +290,32 @@ TEST(copyrun_test, M3uAndXspfPlaylistsAreRead) {
     EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "c.ogg"}));
 }
 
+// M3U lines and XSPF locations are URI references: their escapes are decoded where the text as written names
+// no file, while a file whose name really holds "%" is taken as written.
+TEST(copyrun_test, EscapedM3uLinesAndXspfLocationsNameTheirFiles) {
+    Fixture f;
+    test::writeFile(f.music + "/Album One/d e.mp3", test::noiseBytes(20, 7));
+    test::writeFile(f.music + "/100%25.mp3", test::noiseBytes(40, 9));
+    const auto m3u =
+        f.playlist("list.m3u", "#EXTM3U\nAlbum%20One/d%20e.mp3\n100%25.mp3\nAlbum%20One%5Cnone.mp3\n");
+    const auto xspf =
+        f.playlist("list.xspf", "<playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\"><trackList>"
+                                "<track><location>Album%20One/d%20e.mp3</location></track>"
+                                "<track><location>file://" +
+                                    f.music +
+                                    "/100%2525.mp3</location></track>"
+                                    "<track><location>sub%2Fc.ogg</location></track>"
+                                    "</trackList></playlist>");
+
+    EXPECT_EQ(runInto(m3u, f.dest).log, (Lines{"Err: Album%20One%5Cnone.mp3", summaryLine(2, 3)}));
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"100%25.mp3", "d e.mp3"}));
+    test::removeTree(f.dest);
+    test::makeFolders(f.dest);
+    EXPECT_EQ(runInto(xspf, f.dest).log, Lines{summaryLine(3, 3)});
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"100%25.mp3", "c.ogg", "d e.mp3"}));
+    EXPECT_EQ(test::readFile(f.dest + "/100%25.mp3"), test::readFile(f.music + "/100%25.mp3"));
+}
+
 TEST(copyrun_test, AFailedCopyIsLoggedWithItsReasonAndNotCounted) {
     Fixture f;
     test::makeFolders(f.dest + "/a.mp3"); // the name is taken by a folder
