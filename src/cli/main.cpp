@@ -1,12 +1,14 @@
 // carrytune-cli PLAYLIST DESTINATION: the copy run from the command line.
 //
-// Prints the log lines the window would show, one per line on standard output. Exit status: 0 when no "Err: "
+// Prints the log lines the window would show, one per line on standard output; a run stopped by SIGINT or
+// SIGTERM ends with the summary so far and the line saying it was stopped. Exit status: 0 when no "Err: "
 // line was written, 1 when some were (or the run failed), 2 when the run could not start, 3 when the log
 // could not be written (a full disk: said on standard error; the copies go on), 130 when stopped by SIGINT or
 // SIGTERM.
 
 #include "copyrun.h"
 #include "paths.h"
+#include "runmessages.h"
 
 #include <cerrno>
 #include <csignal>
@@ -92,9 +94,8 @@ bool finishLog() {
     return logError == 0;
 }
 
-int cannotStart(const char* what, const std::string& path, const std::string& reason = {}) {
-    std::fprintf(stderr, "carrytune-cli: %s: %s%s%s\n", what, path.c_str(), reason.empty() ? "" : ": ",
-                 reason.c_str());
+int cannotStart(carrytune::StartFailure failure, const std::string& path, const std::string& reason = {}) {
+    std::fprintf(stderr, "carrytune-cli: %s\n", carrytune::startFailureLine(failure, path, reason).c_str());
     return exitCannotStart;
 }
 
@@ -121,10 +122,10 @@ int main(int argc, char** argv) {
     const std::string destination = argv[arg + 1];
 
     if (!carrytune::fileExists(playlist)) {
-        return cannotStart("no such playlist", playlist);
+        return cannotStart(carrytune::StartFailure::NoPlaylist, playlist);
     }
     if (!carrytune::directoryExists(destination)) {
-        return cannotStart("destination is not a folder", destination);
+        return cannotStart(carrytune::StartFailure::DestinationNotAFolder, destination);
     }
 
     installSignalHandlers();
@@ -134,16 +135,19 @@ int main(int argc, char** argv) {
     hooks.stopRequested = [] { return stopSignal != 0; };
 
     const auto result = carrytune::runCopy(playlist, hooks);
+    if (result.status == carrytune::CopyRunResult::Status::Interrupted) {
+        hooks.log(carrytune::stoppedLine());
+    }
     const bool logWritten = finishLog();
     using Status = carrytune::CopyRunResult::Status;
+    using carrytune::StartFailure;
     switch (result.status) {
     case Status::NoPlaylist:
-        return cannotStart("no such playlist", playlist);
+        return cannotStart(StartFailure::NoPlaylist, playlist);
     case Status::UnknownKind:
-        return cannotStart("not a playlist of a kind carrytune reads (.pls, .wpl, .m3u, .m3u8, .xspf)",
-                           playlist);
+        return cannotStart(StartFailure::UnknownKind, playlist);
     case Status::Unreadable:
-        return cannotStart("cannot read playlist", playlist, result.reason);
+        return cannotStart(StartFailure::Unreadable, playlist, result.reason);
     case Status::Interrupted:
         return exitInterrupted;
     case Status::Failed:

@@ -1,12 +1,13 @@
 #include "copyrun.h"
 
+#include "destinationfolder.h"
 #include "entrylist.h"
+#include "entryresolver.h"
 #include "filecopy.h"
-#include "folderlisting.h"
+#include "logtext.h"
 #include "paths.h"
 #include "playlistkind.h"
 #include "playlistreader.h"
-#include "stringhash.h"
 #include "syscalls.h"
 #include "unique_fd.h"
 
@@ -18,106 +19,10 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <system_error>
-#include <unordered_map>
 #include <vector>
 
 namespace carrytune {
 namespace {
-
-// A folder is listed once this many of its names have been looked up: from then on a name found in the
-// listing costs no system call, which is what makes a rerun over a full destination fast.
-constexpr std::size_t listingThreshold = 16;
-
-bool lookUpFile(int dir, const char* path) {
-    struct stat st {};
-    return ::fstatat(dir, path, &st, 0) == 0 && !S_ISDIR(st.st_mode);
-}
-
-// The destination folder, opened once and opened again only when its path changes.
-class DestinationFolder {
-public:
-    // Answers the descriptor of path, or -1 with the errno in error().
-    int open(const std::string& path) {
-        if (!m_fd || path != m_path) {
-            m_path = path;
-            m_fd.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            m_error = m_fd ? 0 : errno;
-            struct stat st {};
-            if (m_fd && ::fstat(m_fd.get(), &st) != 0) {
-                m_error = errno;
-                m_fd.reset();
-            }
-            m_device = st.st_dev;
-            m_listing.reset();
-            m_lookups = 0;
-        }
-        return m_fd.get();
-    }
-    int error() const { return m_error; }
-    const std::string& path() const { return m_path; }
-    dev_t device() const { return m_device; }
-
-    // True when the open folder holds something of that name that is not a folder.
-    bool holdsFile(const std::string& name) {
-        if (!m_listing && ++m_lookups >= listingThreshold) {
-            m_listing.emplace(m_fd.get());
-        }
-        return (m_listing && m_listing->holdsFile(name)) || lookUpFile(m_fd.get(), name.c_str());
-    }
-    // Records a copy made into the open folder.
-    void addFile(const std::string& name) {
-        if (m_listing) {
-            m_listing->addFile(name);
-        }
-    }
-
-private:
-    std::string m_path;
-    UniqueFd m_fd;
-    int m_error = 0;
-    dev_t m_device = 0;
-    std::optional<FolderListing> m_listing;
-    std::size_t m_lookups = 0;
-};
-
-// Whether entries name existing files (not folders), relative ones taken from the playlist's folder.
-class SourceFiles {
-public:
-    explicit SourceFiles(int playlistFolder) : m_base(playlistFolder) {}
-
-    bool exist(const std::string& entry) {
-        if (entry.empty()) {
-            return false;
-        }
-        const auto slash = entry.rfind('/');
-        const std::string_view folder = slash == std::string::npos ? std::string_view(".")
-                                        : slash == 0               ? std::string_view("/")
-                                                                   : std::string_view(entry).substr(0, slash);
-        const std::string_view name =
-            slash == std::string::npos ? std::string_view(entry) : std::string_view(entry).substr(slash + 1);
-        if (name.empty() || name == "." || name == "..") {
-            return lookUpFile(m_base, entry.c_str());
-        }
-        auto found = m_folders.find(folder);
-        if (found == m_folders.end()) {
-            found = m_folders.emplace(std::string(folder), Folder{}).first;
-        }
-        Folder& known = found->second;
-        if (!known.listing && ++known.lookups >= listingThreshold) {
-            const UniqueFd dir(::openat(m_base, found->first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            known.listing.emplace(dir.get());
-        }
-        return (known.listing && known.listing->holdsFile(name)) || lookUpFile(m_base, entry.c_str());
-    }
-
-private:
-    struct Folder {
-        std::size_t lookups = 0;
-        std::optional<FolderListing> listing;
-    };
-    int m_base;
-    std::unordered_map<std::string, Folder, StringHash, std::equal_to<>> m_folders;
-};
 
 // The file systems copied into, each flushed once at the end.
 class FlushList {
@@ -132,7 +37,7 @@ public:
     }
 
     // Flushes each, logging a failure through log.
-    template <typename Log> std::size_t flush(Log& log) {
+    template <typename Log> std::size_t flush(const Log& log) {
         std::size_t failures = 0;
         for (const auto& target : m_targets) {
             if (sys::syncfs(target.fd.get()) != 0) {
@@ -152,6 +57,190 @@ private:
     std::vector<Target> m_targets;
 };
 
+// One run, in its stages: read the list, then for each entry resolve it and copy it, then finish.
+class CopyRun {
+public:
+    CopyRun(const std::string& playlist, const CopyRunHooks& hooks) : m_playlist(playlist), m_hooks(hooks) {}
+
+    CopyRunResult run();
+
+private:
+    // One entry: found (copied or there already), an error (logged), or a stop in the middle of a copy.
+    enum class Outcome { Found, Error, Interrupted };
+
+    bool readList();
+    std::optional<std::string> resolve(std::size_t index);
+    Outcome copy(std::size_t index, const std::string& source);
+    Outcome nameTaken(std::size_t index, const std::string& source, std::size_t earlier);
+    void finish();
+
+    void entryDone(std::size_t index);
+    bool copyProgress(std::uint64_t done, std::uint64_t total);
+    // Every line goes out through here, with control characters shown escaped (see logtext.h).
+    void log(const std::string& line) const { m_hooks.log(escapeControls(line)); }
+    bool stopRequested() const { return m_hooks.stopRequested && m_hooks.stopRequested(); }
+
+    const std::string& m_playlist;
+    const CopyRunHooks& m_hooks;
+    CopyRunResult m_result;
+    EntryList m_list;
+    UniqueFd m_sourceDir;
+    std::optional<EntryResolver> m_resolver;
+    FileCopier m_copier;
+    DestinationFolder m_destination;
+    FlushList m_flushList;
+    RunProgress m_progress;
+};
+
+CopyRunResult CopyRun::run() {
+    if (!fileExists(m_playlist)) {
+        m_result.status = CopyRunResult::Status::NoPlaylist;
+        return m_result;
+    }
+    try {
+        if (!readList()) {
+            return m_result;
+        }
+        const std::size_t count = m_list.size();
+        for (std::size_t index = 0; index < count; ++index) {
+            Outcome outcome = Outcome::Interrupted;
+            if (!stopRequested()) {
+                const auto source = resolve(index);
+                outcome = source ? copy(index, *source) : Outcome::Error;
+            }
+            if (outcome == Outcome::Interrupted) {
+                m_result.status = CopyRunResult::Status::Interrupted;
+                break;
+            }
+            ++(outcome == Outcome::Found ? m_result.found : m_result.errors);
+            entryDone(index);
+        }
+        finish();
+    } catch (const std::exception& error) {
+        m_result.status = CopyRunResult::Status::Failed;
+        m_result.entries = m_list.size();
+        m_result.reason = error.what();
+        log(summaryLine(m_result.found, m_result.entries));
+        log(m_result.reason);
+    }
+    return m_result;
+}
+
+// Reads the playlist with the reader its kind chooses; false (with the status set) when the run can't start.
+bool CopyRun::readList() {
+    const auto kind = playlistKindOf(m_playlist);
+    if (!kind) {
+        m_result.status = CopyRunResult::Status::UnknownKind;
+        return false;
+    }
+    const ReadStatus read = readPlaylist(*kind, m_playlist, m_list, &m_result.reason, m_hooks.stopRequested);
+    if (read == ReadStatus::Stopped) {
+        m_result.status = CopyRunResult::Status::Interrupted;
+        log(summaryLine(0, 0));
+        return false;
+    }
+    if (read != ReadStatus::Read) {
+        m_result.status = CopyRunResult::Status::Unreadable;
+        return false;
+    }
+
+    // Relative entries mean the playlist's own folder, not the working directory.
+    const std::string playlistFolder = extractFileDir(m_playlist);
+    m_sourceDir.reset(::open(playlistFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!m_sourceDir) {
+        throw std::system_error(errno, std::generic_category(), playlistFolder);
+    }
+    m_resolver.emplace(m_sourceDir.get(), *kind);
+    m_progress = {0, m_list.size(), 0, 0};
+    return true;
+}
+
+// The path of the file the entry names; nothing (and the entry logged) when it names none.
+std::optional<std::string> CopyRun::resolve(std::size_t index) {
+    auto source = m_resolver->resolve(m_list[index]);
+    if (!source) {
+        log("Err: " + m_list[index]);
+    }
+    return source;
+}
+
+// Copies the entry's file into the destination under the file's own name, unless that name is taken.
+CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
+    const std::string& entry = m_list[index];
+    const std::string name(extractFileName(source));
+    const int destDir = m_destination.open(m_hooks.destination());
+    if (destDir < 0) {
+        log("Err: " + entry + " (" + std::strerror(m_destination.error()) + ")");
+        return Outcome::Error;
+    }
+    const auto holder = m_destination.holder(name);
+    if (holder.kind == DestinationFolder::Holder::Kind::Other) {
+        return Outcome::Found;
+    }
+    if (holder.kind == DestinationFolder::Holder::Kind::Made) {
+        return nameTaken(index, source, holder.entry);
+    }
+    const auto copied =
+        m_copier.copy(m_sourceDir.get(), source, destDir, m_destination.device(), name,
+                      [this](std::uint64_t done, std::uint64_t total) { return copyProgress(done, total); });
+    switch (copied.status) {
+    case CopyResult::Status::Interrupted:
+        return Outcome::Interrupted;
+    case CopyResult::Status::Failed:
+        log("Err: " + entry + " (" + copied.reason + ")");
+        return Outcome::Error;
+    case CopyResult::Status::Copied:
+        break;
+    }
+    m_destination.addMade(name, index);
+    m_flushList.add(destDir, m_destination.device(), m_destination.path());
+    return Outcome::Found;
+}
+
+// An entry whose name this run has already made a file under, for the earlier entry: found when that is the
+// copy of the same file (one file named twice is copied once), an error otherwise.
+CopyRun::Outcome CopyRun::nameTaken(std::size_t index, const std::string& source, std::size_t earlier) {
+    if (m_list[index] == m_list[earlier]) {
+        return Outcome::Found;
+    }
+    const auto earlierSource = m_resolver->resolve(m_list[earlier]);
+    const auto file = m_resolver->identify(source);
+    if (file && earlierSource && file == m_resolver->identify(*earlierSource)) {
+        return Outcome::Found;
+    }
+    log("Err: " + m_list[index] + " (name taken by the file of an earlier entry: " + m_list[earlier] + ")");
+    return Outcome::Error;
+}
+
+// Flushes what was copied and logs the summary line.
+void CopyRun::finish() {
+    // A stopped run flushes nothing: what was copied is complete, and Ctrl-C means "stop now".
+    if (m_result.status != CopyRunResult::Status::Interrupted) {
+        m_result.errors += m_flushList.flush([this](const std::string& line) { log(line); });
+    }
+    m_result.entries = m_list.size();
+    log(summaryLine(m_result.found, m_result.entries));
+}
+
+void CopyRun::entryDone(std::size_t index) {
+    m_progress = {index + 1, m_list.size(), 0, 0};
+    if (m_hooks.progress) {
+        m_hooks.progress(m_progress);
+    }
+    if (m_hooks.afterEntry) {
+        m_hooks.afterEntry();
+    }
+}
+
+bool CopyRun::copyProgress(std::uint64_t done, std::uint64_t total) {
+    if (m_hooks.progress) {
+        m_progress.fileDone = done;
+        m_progress.fileSize = total;
+        m_hooks.progress(m_progress);
+    }
+    return !stopRequested();
+}
+
 } // namespace
 
 std::string summaryLine(std::size_t found, std::size_t entries) {
@@ -160,115 +249,7 @@ std::string summaryLine(std::size_t found, std::size_t entries) {
 }
 
 CopyRunResult runCopy(const std::string& playlist, const CopyRunHooks& hooks) {
-    CopyRunResult result;
-    if (!fileExists(playlist)) {
-        result.status = CopyRunResult::Status::NoPlaylist;
-        return result;
-    }
-    const auto log = [&](const std::string& line) { hooks.log(line); };
-    const auto stop = [&] { return hooks.stopRequested && hooks.stopRequested(); };
-
-    EntryList list;
-    try {
-        const auto kind = playlistKindOf(playlist);
-        if (!kind) {
-            result.status = CopyRunResult::Status::UnknownKind;
-            return result;
-        }
-        const ReadStatus read = readPlaylist(*kind, playlist, list, &result.reason, hooks.stopRequested);
-        if (read == ReadStatus::Stopped) {
-            result.status = CopyRunResult::Status::Interrupted;
-            log(summaryLine(0, 0));
-            return result;
-        }
-        if (read != ReadStatus::Read) {
-            result.status = CopyRunResult::Status::Unreadable;
-            return result;
-        }
-
-        // Relative entries mean the playlist's own folder, not the working directory.
-        const std::string playlistFolder = extractFileDir(playlist);
-        UniqueFd sourceDir(::open(playlistFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!sourceDir) {
-            throw std::system_error(errno, std::generic_category(), playlistFolder);
-        }
-
-        FileCopier copier;
-        SourceFiles sources(sourceDir.get());
-        DestinationFolder destination;
-        FlushList flushList;
-        RunProgress progress{0, list.size(), 0, 0};
-        const auto copyProgress = [&](std::uint64_t done, std::uint64_t total) {
-            if (hooks.progress) {
-                progress.fileDone = done;
-                progress.fileSize = total;
-                hooks.progress(progress);
-            }
-            return !stop();
-        };
-
-        // One entry: found (copied or there already), an error (logged), or a stop in the middle of a copy.
-        enum class Outcome { Found, Error, Interrupted };
-        const auto copyEntry = [&](const std::string& entry) {
-            if (!sources.exist(entry)) {
-                log("Err: " + entry);
-                return Outcome::Error;
-            }
-            const std::string name(extractFileName(entry));
-            const int destDir = destination.open(hooks.destination());
-            if (destDir < 0) {
-                log("Err: " + entry + " (" + std::strerror(destination.error()) + ")");
-                return Outcome::Error;
-            }
-            if (destination.holdsFile(name)) {
-                return Outcome::Found;
-            }
-            const auto copied =
-                copier.copy(sourceDir.get(), entry, destDir, destination.device(), name, copyProgress);
-            switch (copied.status) {
-            case CopyResult::Status::Interrupted:
-                return Outcome::Interrupted;
-            case CopyResult::Status::Failed:
-                log("Err: " + entry + " (" + copied.reason + ")");
-                return Outcome::Error;
-            case CopyResult::Status::Copied:
-                break;
-            }
-            destination.addFile(name);
-            flushList.add(destDir, destination.device(), destination.path());
-            return Outcome::Found;
-        };
-
-        const std::size_t count = list.size();
-        for (std::size_t index = 0; index < count; ++index) {
-            const Outcome outcome = stop() ? Outcome::Interrupted : copyEntry(list[index]);
-            if (outcome == Outcome::Interrupted) {
-                result.status = CopyRunResult::Status::Interrupted;
-                break;
-            }
-            ++(outcome == Outcome::Found ? result.found : result.errors);
-            progress = {index + 1, count, 0, 0};
-            if (hooks.progress) {
-                hooks.progress(progress);
-            }
-            if (hooks.afterEntry) {
-                hooks.afterEntry();
-            }
-        }
-        // A stopped run flushes nothing: what was copied is complete, and Ctrl-C means "stop now".
-        if (result.status != CopyRunResult::Status::Interrupted) {
-            result.errors += flushList.flush(log);
-        }
-        result.entries = list.size();
-        log(summaryLine(result.found, result.entries));
-    } catch (const std::exception& error) {
-        result.status = CopyRunResult::Status::Failed;
-        result.entries = list.size();
-        result.reason = error.what();
-        log(summaryLine(result.found, result.entries));
-        log(result.reason);
-    }
-    return result;
+    return CopyRun(playlist, hooks).run();
 }
 
 } // namespace carrytune

@@ -2,12 +2,21 @@
 // The copy run: a playlist's files gathered into one folder.
 //
 // The run reads the playlist with the reader its extension chooses (see playlistKindOf, readPlaylist), then
-// for each entry in order: an entry naming an existing file (not a directory) is copied into the destination
-// folder under its own file name unless a file of that name is there already, and counted as found; any other
-// entry is logged as "Err: " + entry. A copy that fails is logged as "Err: " + entry + " (" + reason + ")"
-// and not counted. Relative entries are taken from the folder that holds the playlist. Before the summary
-// line the file systems copied into are flushed once; a flush error is logged as "Err: " + folder + " (" +
-// reason + ")". The run closes with the summary line (see summaryLine).
+// for each entry in order: an entry that names an existing file (not a directory), as written or in one of the
+// other spellings playlists use (Windows paths, file: URLs; see entryresolver.h), is copied into the
+// destination folder under the file's own name unless a file of that name is there already, and counted as
+// found; any other entry is logged as "Err: " + entry. A copy that fails is logged as "Err: " + entry + " ("
+// + reason + ")" and not counted. Relative entries are taken from the folder that holds the playlist. The log
+// shows each entry as the playlist wrote it, control characters shown escaped (see logtext.h), so that each
+// line of the log is one line.
+//
+// One name holds one file, names compared as the destination's file system compares them: a file that was
+// there before the run is found; a file this run copied already, named again in any spelling, is found and
+// not copied again; a different file whose name an earlier entry's copy took is logged as "Err: " + entry +
+// " (name taken by the file of an earlier entry: " + earlier entry + ")" and not counted.
+//
+// Before the summary line the file systems copied into are flushed once; a flush error is logged as "Err: " +
+// folder + " (" + reason + ")". The run closes with the summary line (see summaryLine).
 //
 // Nothing is logged when the run can't start: no such playlist, an unknown extension, an unreadable playlist.
 // An exception in the run (out of memory, one thrown by a hook) ends it with the summary line so far and the
@@ -53,7 +62,7 @@ struct CopyRunResult {
         Failed,      // an exception ended the run
     };
     Status status = Status::Finished;
-    std::size_t found = 0;   // entries whose file exists at the destination now, copied or already there
+    std::size_t found = 0;   // entries whose file is at the destination now: copied, or there before the run
     std::size_t entries = 0; // entries in the list
     std::size_t errors = 0;  // "Err: " lines written
     std::string reason;      // why the playlist was unreadable, or the exception's text

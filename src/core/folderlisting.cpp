@@ -16,6 +16,11 @@ FolderListing::FolderListing(int dir) {
     if (!stream) {
         return;
     }
+    // Taken before reading, so that a change made while the folder is read shows as one later.
+    struct stat folder {};
+    if (::fstat(dirfd(stream.get()), &folder) == 0) {
+        m_stamp = folder.st_mtim;
+    }
     while (const dirent* entry = ::readdir(stream.get())) {
         bool file = entry->d_type != DT_DIR;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {

@@ -114,7 +114,13 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent), m_d
     setItemDelegate(new LevelDelegate(this));
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemDoubleClicked, this, &TDirectoryListBox::openItem);
+    connect(this, &QListWidget::currentItemChanged, this, [this] { emit highlightedChanged(highlighted()); });
     showDirectory();
+}
+
+QByteArray TDirectoryListBox::highlighted() const {
+    const QListWidgetItem* item = currentItem();
+    return item != nullptr ? item->data(PathRole).toByteArray() : m_directory;
 }
 
 void TDirectoryListBox::setDirectory(const QByteArray& path) {

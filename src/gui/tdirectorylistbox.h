@@ -1,12 +1,14 @@
 #pragma once
-// The directory list: its current directory is the destination.
+// The directory list: its highlighted folder is the destination.
 //
 // Shows the path of its current directory one level per item, from "/" down, each level indented one step
 // further with an open-folder icon, followed by the folders directly below it (closed-folder icon, sorted as
 // a file manager sorts them, hidden folders left out; links to folders count as folders). A double click or
-// Enter on an item makes that folder current. It starts at the process's working directory and never changes
-// it. A folder that can't be read, or no longer exists, still opens, showing no subfolders. Paths are byte
-// strings, as the file system holds them; names are decoded only for display.
+// Enter on an item makes that folder current (opens it); a single click or the arrow keys only highlight an
+// item, and the highlighted folder is the one a copy goes to. Opening a folder highlights it. It starts at
+// the process's working directory and never changes it. A folder that can't be read, or no longer exists,
+// still opens, showing no subfolders. Paths are byte strings, as the file system holds them; names are
+// decoded only for display.
 
 #include <QByteArray>
 #include <QListWidget>
@@ -26,6 +28,9 @@ public:
 
     // The current directory: no trailing "/", except "/" itself.
     QByteArray directory() const { return m_directory; }
+    // The highlighted folder, the destination: the current item's, or the current directory when no item
+    // is current.
+    QByteArray highlighted() const;
     // Makes path (absolute; a trailing "/" is dropped) the current directory and shows it afresh. Emits
     // directoryChanged when the directory is another than before.
     void setDirectory(const QByteArray& path);
@@ -33,6 +38,8 @@ public:
 signals:
     // After the current directory changed and is shown.
     void directoryChanged(const QByteArray& path);
+    // After another item became current (highlighted).
+    void highlightedChanged(const QByteArray& path);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

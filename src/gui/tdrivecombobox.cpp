@@ -2,6 +2,7 @@
 
 #include "paths.h"
 #include "tdirectorylistbox.h"
+#include "volumes.h"
 
 #include <QFile>
 #include <QSignalBlocker>
@@ -17,7 +18,7 @@ std::string_view bytes(const QByteArray& path) {
 
 } // namespace
 
-TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent), m_source(carrytune::listVolumes) {
+TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent), m_source(systemVolumes) {
     connect(this, &QComboBox::activated, this, &TDriveComboBox::openVolume);
     setVolumes(m_source());
 }

@@ -33,7 +33,7 @@ public:
     // that holds the list's directory.
     void setVolumes(std::vector<carrytune::Volume> volumes);
     const std::vector<carrytune::Volume>& volumes() const { return m_volumes; }
-    // Where the volumes are read from when the popup opens: carrytune::listVolumes unless replaced. Replacing
+    // Where the volumes are read from when the popup opens: systemVolumes unless replaced. Replacing
     // it reads the volumes from the new source at once.
     void setVolumeSource(VolumeSource source);
 

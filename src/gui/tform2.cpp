@@ -1,6 +1,8 @@
 #include "tform2.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
 #include <algorithm>
 
 TForm2* Form2 = nullptr;
@@ -10,6 +12,25 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     setWindowFlags(windowFlags() | Qt::Window | Qt::WindowStaysOnTopHint);
     // Only the main window's closing ends the program; closing this one merely hides it.
     setAttribute(Qt::WA_QuitOnClose, false);
+    Image1->installEventFilter(this);
+}
+
+// Paints the picture centred and unscaled, cut at the window's edges. QLabel does the same at a scale of 1,
+// but on a scaled screen (QT_SCALE_FACTOR=2) it draws a picture larger than itself shifted down.
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != Image1 || event->type() != QEvent::Paint || Image1->pixmap().isNull()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const QPixmap picture = Image1->pixmap();
+    const qreal scale = picture.devicePixelRatio();
+    const QRect area = Image1->contentsRect();
+    const QRect placed = QStyle::alignedRect(layoutDirection(), Image1->alignment(),
+                                             (QSizeF(picture.size()) / scale).toSize(), area);
+    const QRect shown = placed.intersected(area);
+    const QRectF source(QPointF(shown.topLeft() - placed.topLeft()) * scale, QSizeF(shown.size()) * scale);
+    QPainter painter(Image1);
+    painter.drawPixmap(QRectF(shown), picture, source);
+    return true;
 }
 
 void TForm2::showAbout(const QWidget* mainWindow) {

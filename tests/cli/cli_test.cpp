@@ -172,7 +172,7 @@ TEST(cli_test, StoppedWithCtrlCItPrintsTheSummarySoFarAndExits130) {
     test::TempDir dest;
     const auto run = runCli({data + "/party.pls", dest.path()}, /*stopFirst=*/true);
     EXPECT_EQ(run.status, 130);
-    EXPECT_EQ(run.out, "Всего 0 файлов из 3\n");
+    EXPECT_EQ(run.out, "Всего 0 файлов из 3\nStopped before the end of the playlist.\n");
     EXPECT_TRUE(test::listFolder(dest.path()).empty());
 }
 
@@ -187,7 +187,7 @@ TEST(cli_test, StoppedWithCtrlCWhileAHugePlaylistIsReadItExits130) {
     test::makeFolders(dir / "dest");
     const auto run = runCli({dir / "huge.m3u", dir / "dest"}, /*stopFirst=*/true);
     EXPECT_EQ(run.status, 130);
-    EXPECT_EQ(run.out, "Всего 0 файлов из 0\n");
+    EXPECT_EQ(run.out, "Всего 0 файлов из 0\nStopped before the end of the playlist.\n");
     EXPECT_TRUE(test::listFolder(dir / "dest").empty());
 }
 

@@ -1,13 +1,16 @@
 #include "copyrun.h"
+#include "destinationfolder.h"
 #include "syscall_seam.h"
 #include "tempdir.h"
 #include "testmount.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace carrytune;
@@ -99,14 +102,13 @@ TEST(copyrun_test, SummaryLineIsTheRussianTextInUtf8) {
 TEST(copyrun_test, CountsWhatIsThereAlreadyAndLeavesItUntouched) {
     Fixture f;
     test::writeFile(f.dest + "/a.mp3", "mine");
-    test::writeFile(f.music + "/other/b.mp3", "same name, other folder");
-    const auto playlist = f.playlist("list.wpl", wpl({f.music + "/a.mp3", f.music + "/b.mp3",
-                                                      f.music + "/b.mp3", f.music + "/other/b.mp3"}));
+    const auto playlist =
+        f.playlist("list.wpl", wpl({f.music + "/a.mp3", f.music + "/b.mp3", f.music + "/b.mp3"}));
 
     const auto first = runInto(playlist, f.dest);
-    EXPECT_EQ(first.log, Lines{summaryLine(4, 4)});
+    EXPECT_EQ(first.log, Lines{summaryLine(3, 3)});
     EXPECT_EQ(test::readFile(f.dest + "/a.mp3"), "mine");
-    EXPECT_EQ(test::readFile(f.dest + "/b.mp3"), test::readFile(f.music + "/b.mp3")); // the first of the two
+    EXPECT_EQ(test::readFile(f.dest + "/b.mp3"), test::readFile(f.music + "/b.mp3"));
 
     const auto second = runInto(playlist, f.dest);
     EXPECT_EQ(second.log, first.log);
@@ -137,6 +139,97 @@ TEST(copyrun_test, RelativeEntriesAreTakenFromThePlaylistsFolder) {
     EXPECT_EQ(run.log, (Lines{"Err: x/../none.mp3", summaryLine(3, 4)}));
     EXPECT_EQ(test::readFile(f.dest + "/a.mp3"), test::readFile(f.music + "/a.mp3"));
     EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3", "c.ogg"}));
+}
+
+// Entries written on Windows or as URLs name the file a user keeps at that place; the log shows each entry as
+// the playlist wrote it, and the copy takes the file's own name.
+TEST(copyrun_test, FindsTheFileEachSpellingOfAnEntryMeans) {
+    Fixture f;
+    test::writeFile(f.music + "/Album One/d e.mp3", test::noiseBytes(20, 7));
+    test::writeFile(f.root / "Downloads/f.mp3", test::noiseBytes(30, 8));
+    const auto entries = Lines{"sub\\c.ogg",
+                               "..\\Downloads\\f.mp3",
+                               "file://" + f.music + "/Album%20One/d%20e.mp3",
+                               "FILE://localhost" + f.music + "/b.mp3",
+                               "C:\\music\\a.mp3",
+                               "\\\\server\\music\\a.mp3",
+                               "http://server/music/a.mp3",
+                               "file://server" + f.music + "/a.mp3",
+                               "Album%20One/d%20e.mp3"}; // no escapes in PLS and WPL
+    for (const auto& playlist :
+         {f.playlist("list.pls", pls(entries)), f.playlist("list.wpl", wpl(entries))}) {
+        test::removeTree(f.dest);
+        test::makeFolders(f.dest);
+        const auto run = runInto(playlist, f.dest);
+        EXPECT_EQ(run.log, (Lines{"Err: C:\\music\\a.mp3", "Err: \\\\server\\music\\a.mp3",
+                                  "Err: http://server/music/a.mp3", "Err: file://server" + f.music + "/a.mp3",
+                                  "Err: Album%20One/d%20e.mp3", summaryLine(4, 9)}))
+            << playlist;
+        EXPECT_EQ(test::listFolder(f.dest), (Lines{"b.mp3", "c.ogg", "d e.mp3", "f.mp3"})) << playlist;
+        EXPECT_EQ(test::readFile(f.dest + "/d e.mp3"), test::readFile(f.music + "/Album One/d e.mp3"));
+        EXPECT_EQ(test::readFile(f.dest + "/f.mp3"), test::readFile(f.root / "Downloads/f.mp3"));
+    }
+}
+
+// One file named in several ways is found each time and copied once; a different file whose name an earlier
+// entry took is not counted, and the log says which entry took it. A file there before the run is found.
+TEST(copyrun_test, OneNameHoldsOneFile) {
+    Fixture f;
+    test::writeFile(f.music + "/other/b.mp3", "same name, other file");
+    test::writeFile(f.music + "/other/a.mp3", "same name as a file there before the run");
+    // there before the run, and looking exactly like the copy of a.mp3 will: still not this run's
+    test::writeFile(f.dest + "/old.mp3", test::readFile(f.music + "/a.mp3"));
+    test::setModificationTime(f.dest + "/old.mp3", 1'111'111'111, 0);
+    ASSERT_EQ(::chmod((f.dest + "/old.mp3").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod((f.music + "/a.mp3").c_str(), 0644), 0);
+    test::writeFile(f.music + "/other/old.mp3", "another file");
+    test::writeFile(f.dest + "/c.ogg", "there before");
+    const auto playlist = f.playlist(
+        "list.pls", pls({"b.mp3", f.music + "/b.mp3", "sub/../b.mp3", "file://" + f.music + "/b.mp3",
+                         "other/b.mp3", "a.mp3", "other/old.mp3", "sub/c.ogg", "other\\b.mp3"}));
+    const std::string taken = " (name taken by the file of an earlier entry: b.mp3)";
+
+    const auto first = runInto(playlist, f.dest);
+    EXPECT_EQ(first.log, (Lines{"Err: other/b.mp3" + taken, "Err: other\\b.mp3" + taken, summaryLine(7, 9)}));
+    EXPECT_EQ(first.result.errors, 2u);
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3", "c.ogg", "old.mp3"}));
+    EXPECT_EQ(test::readFile(f.dest + "/b.mp3"), test::readFile(f.music + "/b.mp3"));
+    EXPECT_EQ(test::readFile(f.dest + "/c.ogg"), "there before");
+
+    // On a second run b.mp3 was there before it: every entry is found, nothing is overwritten.
+    const auto second = runInto(playlist, f.dest);
+    EXPECT_EQ(second.log, Lines{summaryLine(9, 9)});
+    EXPECT_EQ(test::readFile(f.dest + "/b.mp3"), test::readFile(f.music + "/b.mp3"));
+}
+
+// A path can't hold a NUL byte: an entry holding one names no file, rather than the file its first part names
+// copied under the name its last part gives.
+TEST(copyrun_test, AnEntryHoldingANulByteNamesNoFile) {
+    Fixture f;
+    const std::string withNul = std::string("b.mp3") + '\0' + "/a.mp3";
+    const auto playlist = f.playlist("list.pls", pls({withNul, "a.mp3"}));
+    const auto run = runInto(playlist, f.dest);
+    EXPECT_EQ(run.log, (Lines{"Err: b.mp3\\x00/a.mp3", summaryLine(1, 2)}));
+    EXPECT_EQ(test::listFolder(f.dest), Lines{"a.mp3"});
+    EXPECT_TRUE(test::readFile(f.dest + "/a.mp3") == test::readFile(f.music + "/a.mp3"))
+        << "not a.mp3's bytes";
+}
+
+// A playlist can't forge log lines: control characters in an entry are shown escaped, so one entry is one
+// line in every kind of log line.
+TEST(copyrun_test, ControlCharactersInAnEntryAreShownEscaped) {
+    Fixture f;
+    test::writeFile(f.music + "/taken\ttab.mp3", "x");
+    test::makeFolders(f.dest + "/taken\ttab.mp3"); // the copy fails: a folder holds the name
+    test::writeFile(f.music + "/odd\x01/b.mp3", "another file named b.mp3");
+    const auto playlist =
+        f.playlist("list.wpl", wpl({"x.mp3&#10;" + summaryLine(9, 9), "&#27;[2Jclear&#13;.mp3",
+                                    "taken&#9;tab.mp3", "b.mp3", "odd&#1;/b.mp3", "b.mp3&#127;"}));
+    const auto run = runInto(playlist, f.dest);
+    EXPECT_EQ(run.log, (Lines{"Err: x.mp3\\x0A" + summaryLine(9, 9), "Err: \\x1B[2Jclear\\x0D.mp3",
+                              "Err: taken\\x09tab.mp3 (File exists)",
+                              "Err: odd\\x01/b.mp3 (name taken by the file of an earlier entry: b.mp3)",
+                              "Err: b.mp3\\x7F", summaryLine(1, 6)}));
 }
 
 TEST(copyrun_test, EmptyEntriesAndEmptyListsAreReported) {
@@ -195,6 +288,32 @@ TEST(copyrun_test, M3uAndXspfPlaylistsAreRead) {
     EXPECT_EQ(runInto(m3u, f.dest).log, (Lines{"Err: missing.mp3", summaryLine(1, 2)}));
     EXPECT_EQ(runInto(xspf, f.dest).log, Lines{summaryLine(1, 1)});
     EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "c.ogg"}));
+}
+
+// M3U lines and XSPF locations are URI references: their escapes are decoded where the text as written names
+// no file, while a file whose name really holds "%" is taken as written.
+TEST(copyrun_test, EscapedM3uLinesAndXspfLocationsNameTheirFiles) {
+    Fixture f;
+    test::writeFile(f.music + "/Album One/d e.mp3", test::noiseBytes(20, 7));
+    test::writeFile(f.music + "/100%25.mp3", test::noiseBytes(40, 9));
+    const auto m3u =
+        f.playlist("list.m3u", "#EXTM3U\nAlbum%20One/d%20e.mp3\n100%25.mp3\nAlbum%20One%5Cnone.mp3\n");
+    const auto xspf =
+        f.playlist("list.xspf", "<playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\"><trackList>"
+                                "<track><location>Album%20One/d%20e.mp3</location></track>"
+                                "<track><location>file://" +
+                                    f.music +
+                                    "/100%2525.mp3</location></track>"
+                                    "<track><location>sub%2Fc.ogg</location></track>"
+                                    "</trackList></playlist>");
+
+    EXPECT_EQ(runInto(m3u, f.dest).log, (Lines{"Err: Album%20One%5Cnone.mp3", summaryLine(2, 3)}));
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"100%25.mp3", "d e.mp3"}));
+    test::removeTree(f.dest);
+    test::makeFolders(f.dest);
+    EXPECT_EQ(runInto(xspf, f.dest).log, Lines{summaryLine(3, 3)});
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"100%25.mp3", "c.ogg", "d e.mp3"}));
+    EXPECT_EQ(test::readFile(f.dest + "/100%25.mp3"), test::readFile(f.music + "/100%25.mp3"));
 }
 
 TEST(copyrun_test, AFailedCopyIsLoggedWithItsReasonAndNotCounted) {
@@ -395,6 +514,36 @@ TEST(copyrun_test, ManyEntriesInOneFolderAnswerAsLookupsWould) {
     EXPECT_EQ(test::readFile(f.dest + "/song37.mp3"), "theirs");
 }
 
+// A listing of the destination is trusted only while the folder is unchanged: a file deleted from it during
+// a rerun is copied again, not counted as there. The folder is checked at most once per
+// DestinationFolder::recheckInterval, so the test lets that much time pass after the deletion.
+TEST(copyrun_test, AFileDeletedFromTheDestinationDuringTheRunIsCopiedAgain) {
+    Fixture f;
+    Lines entries;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "song" + std::to_string(i) + ".mp3";
+        test::writeFile(f.music + "/" + name, "new " + name);
+        test::writeFile(f.dest + "/" + name, "old " + name);
+        entries.push_back(name);
+    }
+    const auto playlist = f.playlist("list.pls", pls(entries));
+    std::size_t done = 0;
+    CopyRunHooks hooks;
+    hooks.afterEntry = [&] {
+        if (++done == 20) { // the destination is listed by now
+            ASSERT_EQ(::unlink((f.dest + "/song30.mp3").c_str()), 0);
+            const auto deleted = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - deleted <= DestinationFolder::recheckInterval) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        }
+    };
+    const auto run = runInto(playlist, f.dest, hooks);
+    EXPECT_EQ(run.log, Lines{summaryLine(40, 40)});
+    EXPECT_EQ(test::readFile(f.dest + "/song30.mp3"), "new song30.mp3");
+    EXPECT_EQ(test::readFile(f.dest + "/song31.mp3"), "old song31.mp3");
+}
+
 // exFAT ignores case: a listing can't know that "SONG.MP3" is "song.mp3", so a name it misses is looked up.
 TEST(copyrun_test, ANameThatDiffersOnlyInCaseIsThereOnExfat) {
     auto exfat = test::TestMount::exfat(32 << 20);
@@ -413,4 +562,30 @@ TEST(copyrun_test, ANameThatDiffersOnlyInCaseIsThereOnExfat) {
     EXPECT_EQ(run.log, Lines{summaryLine(40, 40)});
     EXPECT_EQ(test::readFile(exfat.path() + "/song39.mp3"), "old");
     EXPECT_EQ(test::listFolder(exfat.path()).size(), 40u);
+}
+
+// exFAT takes "Track 01.mp3" and "track 01.mp3" for one name: the second finds the first's copy, which is
+// then this run's copy of another file (an error), or of the same file under another name (found).
+TEST(copyrun_test, OneNameHoldsOneFileWhereCaseIsIgnored) {
+    auto exfat = test::TestMount::exfat(32 << 20);
+    if (!exfat.available()) {
+        GTEST_SKIP() << exfat.why();
+    }
+    Fixture f;
+    test::writeFile(f.music + "/one/Track 01.mp3", test::noiseBytes(3000, 9));
+    test::writeFile(f.music + "/two/track 01.mp3", test::noiseBytes(3000, 10)); // same size, other bytes
+    test::makeFolders(f.music + "/three");
+    ASSERT_EQ(::symlink("../one/Track 01.mp3", (f.music + "/three/TRACK 01.MP3").c_str()), 0);
+    test::writeFile(exfat.path() + "/Old.mp3", "there before");
+    test::writeFile(f.music + "/old.mp3", "another file");
+    const auto playlist = f.playlist(
+        "list.wpl", wpl({"one/Track 01.mp3", "two/track 01.mp3", "three/TRACK 01.MP3", "old.mp3"}));
+
+    const auto run = runInto(playlist, exfat.path());
+    EXPECT_EQ(run.log,
+              (Lines{"Err: two/track 01.mp3 (name taken by the file of an earlier entry: one/Track 01.mp3)",
+                     summaryLine(3, 4)}));
+    EXPECT_EQ(test::listFolder(exfat.path()), (Lines{"Old.mp3", "Track 01.mp3"}));
+    EXPECT_EQ(test::readFile(exfat.path() + "/Track 01.mp3"), test::readFile(f.music + "/one/Track 01.mp3"));
+    EXPECT_EQ(test::readFile(exfat.path() + "/Old.mp3"), "there before");
 }

@@ -222,10 +222,19 @@ void TDirectoryListBoxTest::singleClickOnlySelects() {
     list.setDirectory(m_music);
     QSignalSpy changed(&list, &TDirectoryListBox::directoryChanged);
     QListWidgetItem* disc2 = itemByPath(list, m_music + "/disc2");
+    QSignalSpy highlighted(&list, &TDirectoryListBox::highlightedChanged);
+    QCOMPARE(list.highlighted(), m_music); // opening a folder highlights it
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(disc2).center());
     QCOMPARE(list.currentItem(), disc2);
     QCOMPARE(list.directory(), m_music);
     QCOMPARE(changed.count(), 0);
+    // The highlighted folder is the destination.
+    QCOMPARE(list.highlighted(), m_music + "/disc2");
+    QCOMPARE(highlighted.count(), 1);
+    QCOMPARE(highlighted.first().first().toByteArray(), m_music + "/disc2");
+    QTest::keyClick(&list, Qt::Key_Up);
+    QCOMPARE(list.highlighted(), m_music + "/Alpha");
+    QCOMPARE(list.directory(), m_music);
 }
 
 void TDirectoryListBoxTest::directoryHasNoTrailingSlash_data() {

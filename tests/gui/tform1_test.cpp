@@ -1,16 +1,19 @@
-// The main window: its definition, the playlist dialog, drops, and "Start!" driving real copies in a
-// temporary folder, with the window's state observed from inside the run.
+// The main window: its definition, the playlist dialog, drops, keys, and "Start!" driving real copies in a
+// temporary folder on the run's own thread, with the window's state observed while the run is held at a
+// chosen point of its progress.
 
 #include "tdirectorylistbox.h"
 #include "tdrivecombobox.h"
 #include "tform1.h"
 #include "tform2.h"
 
+#include <QAbstractEventDispatcher>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
@@ -19,16 +22,21 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -72,7 +80,7 @@ QByteArray playlistText(const QString& kind, const QStringList& entries) {
     return text;
 }
 
-// The window's state as seen from inside a run, by a timer that fires while the run delivers events.
+// The window's state as seen while a run is held.
 struct RunView {
     bool seen = false;
     bool running = false;
@@ -81,25 +89,100 @@ struct RunView {
     bool progressShown = false;
 };
 
-// Clicks "Start!" and answers what a zero-delay timer saw during the run; also runs during (if given).
-RunView clickStart(TForm1& form, const std::function<void()>& during = {}) {
-    RunView view;
-    QTimer timer; // dies with this call, so it can't fire after the run into a stale view
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        view.seen = true;
-        view.running = form.running();
-        view.startEnabled = form.Button2->isEnabled();
-        view.cursor = QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1;
-        view.progressShown = form.RunProgress->isVisible();
-        if (during) {
-            during();
+// Holds the form's next run on its own thread at the first progress report that when() accepts, until
+// release() or the end of this object. The GUI thread meanwhile goes on. The destructor releases the run and
+// waits until the window is restored (stopping the run only if it does not end).
+class RunHold {
+public:
+    using When = std::function<bool(const carrytune::RunProgress&)>;
+
+    RunHold(TForm1& form, When when) : m_form(form), m_when(std::move(when)) {
+        m_form.copyRun().setProgressObserver([this](const carrytune::RunProgress& progress) {
+            if (m_held || !m_when(progress)) {
+                return;
+            }
+            m_held = true;
+            m_reached.release();
+            m_gate.tryAcquire(1, 60000);
+        });
+    }
+    ~RunHold() {
+        release();
+        // A run still held when a check failed must not outlive this object with its observer.
+        if (!QTest::qWaitFor([this] { return !m_form.running(); }, 60000)) {
+            m_form.copyRun().requestStop();
+            (void)QTest::qWaitFor([this] { return !m_form.running(); }, 60000);
         }
-    });
-    timer.start(0);
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
-    return view;
+        m_form.copyRun().setProgressObserver({});
+    }
+    RunHold(const RunHold&) = delete;
+    RunHold& operator=(const RunHold&) = delete;
+
+    // True once the run waits at its point.
+    bool reached() const { return m_reached.available() > 0; }
+    void release() {
+        if (!m_released) {
+            m_released = true;
+            m_gate.release();
+        }
+    }
+
+private:
+    TForm1& m_form;
+    When m_when;
+    bool m_held = false; // on the run's thread only
+    bool m_released = false;
+    QSemaphore m_reached;
+    QSemaphore m_gate;
+};
+
+// Clicks "Start!", holds the run at its first progress report, looks at the window and runs during (if
+// given) while it is held, then lets the run go on and waits until the window is restored. A run that never
+// reports (one that can't start) is only waited for; view->seen stays false.
+void clickStart(TForm1& form, RunView* view, const std::function<void()>& during = {}) {
+    {
+        RunHold hold(form, [](const carrytune::RunProgress&) { return true; });
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(hold.reached() || !form.running(), 30000);
+        if (hold.reached()) {
+            view->seen = true;
+            view->running = form.running();
+            view->startEnabled = form.Button2->isEnabled();
+            view->cursor = QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1;
+            view->progressShown = form.RunProgress->isVisible();
+            if (during) {
+                during();
+            }
+        }
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!form.running(), 30000);
 }
+
+// Bytes that differ from place to place, so that a shifted or partial copy shows.
+QByteArray patterned(qsizetype size) {
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i) {
+        bytes[i] = char(i * 7 % 251);
+    }
+    return bytes;
+}
+
+// Counts the events this thread's objects receive, by type.
+class EventCounter : public QObject {
+public:
+    EventCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~EventCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int count(QEvent::Type type) const { return m_counts.value(type); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        ++m_counts[event->type()];
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QHash<QEvent::Type, int> m_counts;
+};
 
 // The names the dialog's file list shows in its current folder.
 QStringList shownNames(QFileDialog* dialog) {
@@ -129,27 +212,43 @@ private slots:
     void controlsAsDefined_data();
     void controlsAsDefined();
     void windowSettings();
+    void windowStaysInsideTheScreen();
     void tabOrder();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void controlHomeAndEndMoveThroughTheLog();
     void captionsFit_data();
     void captionsFit();
     void dialogSettings();
     void dialogShowsPlaylistsAndFolders();
     void dialogChoice_data();
     void dialogChoice();
+    void dialogOpensEmptyAndUnclipped();
     void drop_data();
     void drop();
     void runCopiesIntoTheListsFolder_data();
     void runCopiesIntoTheListsFolder();
-    void runThatCannotStartLeavesEmptyLog_data();
-    void runThatCannotStartLeavesEmptyLog();
+    void manyLinesReachTheLogInOrder();
+    void runThatCannotStartLogsWhy_data();
+    void runThatCannotStartLogsWhy();
+    void highlightedFolderIsTheDestination();
     void destinationIsReadForEachEntry();
     void progressMovesWithinALargeFile();
-    void closingDuringARunWaitsForItsEnd();
+    void stopEndsARunAndRemovesThePartialCopy_data();
+    void stopEndsARunAndRemovesThePartialCopy();
+    void windowAnswersDuringARun();
+    void runIntoTheDialogsLastFolderCostsNoMoreThanElsewhere();
     void aboutButtonShowsTheAboutWindow();
     void screenshot();
 
 private:
     QString path(const QString& relative) const { return m_dir->filePath(relative); }
+    // Writes a large file, a small one and a playlist naming both (in that order) as lists/party.pls.
+    QByteArray writeLargeThenSmall();
+    // Copies count small files into destination, first cancelling the dialog opened on dialogFolder when one
+    // is given; *events: the events of type this thread received during the run.
+    void eventsOfARun(const QString& destination, const QString& dialogFolder, int count, QEvent::Type type,
+                      int* events);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TForm1> m_form;
@@ -223,7 +322,7 @@ void TForm1Test::controlsAsDefined_data() {
                                  << "QProgressBar"
                                  << "TForm1"
                                  << ""
-                                 << "";
+                                 << "Copying; Esc stops the run";
 }
 
 void TForm1Test::controlsAsDefined() {
@@ -255,6 +354,11 @@ void TForm1Test::windowSettings() {
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QCOMPARE(form.pos(), QPoint(224, 207));
     QCOMPARE(QApplication::focusWidget(), form.Button1);
+    // A fixed size: the frame offers no maximize button.
+    QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(form.windowFlags().testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
 
     QCOMPARE(form.font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(form.font().pointSize(), 8);
@@ -270,6 +374,13 @@ void TForm1Test::windowSettings() {
     QVERIFY(!form.RunProgress->isTextVisible());
 }
 
+// The defined position fits this screen; the window is where it asks to be, wholly inside the screen.
+void TForm1Test::windowStaysInsideTheScreen() {
+    const QRect available = m_form->screen()->availableGeometry();
+    QVERIFY(available.contains(QRect(QPoint(224, 207), m_form->size())));
+    QVERIFY(available.contains(m_form->geometry()));
+}
+
 void TForm1Test::tabOrder() {
     const QStringList expected{"Edit1",   "Button1", "DriveComboBox1", "DirectoryListBox",
                                "Button2", "Log",     "Button3",        "Edit1"};
@@ -282,6 +393,57 @@ void TForm1Test::tabOrder() {
         QTest::keyClick(focused, Qt::Key_Tab);
     }
     QCOMPARE(visited, expected);
+}
+
+void TForm1Test::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    for (const char* button : {"Button1", "Button2", "Button3"}) {
+        QTest::addRow("Return on %s", button) << button << int(Qt::Key_Return);
+        QTest::addRow("Enter on %s", button) << button << int(Qt::Key_Enter);
+    }
+}
+
+// Enter presses a focused button as Space does: the dialog opens, a run starts, the About button is pressed.
+void TForm1Test::enterPressesTheFocusedButton() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    auto* pressed = m_form->findChild<QPushButton*>(button);
+    QVERIFY(pressed != nullptr);
+    QSignalSpy clicks(pressed, &QPushButton::clicked);
+    bool dialogShown = false;
+    if (button == QLatin1String("Button1")) {
+        QTimer::singleShot(0, m_form.get(), [&] {
+            dialogShown = m_form->OpenDialog != nullptr && m_form->OpenDialog->isVisible();
+            if (m_form->OpenDialog != nullptr) {
+                m_form->OpenDialog->reject();
+            }
+        });
+    }
+    pressed->setFocus();
+    QTest::keyClick(pressed, Qt::Key(key));
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(dialogShown, button == QLatin1String("Button1"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+}
+
+// The read-only log has no text cursor; Ctrl+Home and Ctrl+End still take it to its top and its end.
+void TForm1Test::controlHomeAndEndMoveThroughTheLog() {
+    QStringList lines;
+    for (int i = 0; i < 300; ++i) {
+        lines << QStringLiteral("Err: line %1").arg(i);
+    }
+    m_form->Log->setPlainText(lines.join(QLatin1Char('\n')));
+    QScrollBar* bar = m_form->Log->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum() / 2);
+    m_form->Log->setFocus();
+
+    QTest::keyClick(m_form->Log, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(m_form->Log, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(bar->value(), bar->minimum());
+    QCOMPARE(m_form->Log->toPlainText(), lines.join(QLatin1Char('\n')));
 }
 
 void TForm1Test::captionsFit_data() {
@@ -308,18 +470,40 @@ void TForm1Test::captionsFit() {
                             .arg(control->fontMetrics().horizontalAdvance(text) + margins)));
 }
 
+// The dialog exists only while it is shown, so that no folder is watched while it is closed.
 void TForm1Test::dialogSettings() {
-    QFileDialog* dialog = m_form->OpenDialog;
-    QVERIFY(dialog != nullptr);
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("Select Playlist"));
-    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
-    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
-    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
-    const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-    QVERIFY(types != nullptr);
-    QCOMPARE(types->count(), 2);
-    QCOMPARE(types->itemText(0), QStringLiteral("PLS,WPL,M3U,XSPF"));
-    QCOMPARE(types->itemText(1), QStringLiteral("All files"));
+    QCOMPARE(m_form->OpenDialog, nullptr);
+    QCOMPARE(m_form->findChildren<QFileDialog*>().size(), 0);
+    QString title;
+    QFileDialog::FileMode mode = QFileDialog::Directory;
+    QFileDialog::AcceptMode accept = QFileDialog::AcceptSave;
+    bool ownDialog = false;
+    QStringList types;
+    QTimer::singleShot(0, m_form.get(), [&] {
+        QFileDialog* dialog = m_form->OpenDialog;
+        if (dialog == nullptr) {
+            return;
+        }
+        title = dialog->windowTitle();
+        mode = dialog->fileMode();
+        accept = dialog->acceptMode();
+        ownDialog = dialog->testOption(QFileDialog::DontUseNativeDialog);
+        if (const auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+            for (int i = 0; i < combo->count(); ++i) {
+                types << combo->itemText(i);
+            }
+        }
+        dialog->reject();
+    });
+    QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+
+    QCOMPARE(title, QStringLiteral("Select Playlist"));
+    QCOMPARE(mode, QFileDialog::ExistingFile);
+    QCOMPARE(accept, QFileDialog::AcceptOpen);
+    QVERIFY(ownDialog);
+    QCOMPARE(types, QStringList({"PLS,WPL,M3U,XSPF", "All files"}));
+    QCOMPARE(m_form->OpenDialog, nullptr);
+    QCOMPARE(m_form->findChildren<QFileDialog*>().size(), 0);
 }
 
 // The first filter shows the playlists the program reads, in any case of letters, and folders to go through.
@@ -394,7 +578,67 @@ void TForm1Test::dialogChoice() {
 
     QCOMPARE(openedIn, opensIn.isEmpty() ? QDir::currentPath() : path(opensIn));
     QCOMPARE(m_form->Edit1->text(), choice.isEmpty() ? before : path(choice));
-    QVERIFY(!m_form->OpenDialog->isVisible());
+    QCOMPARE(m_form->OpenDialog, nullptr);
+}
+
+// A second opening starts with an empty file-name field, and every column of the detailed view shows its
+// whole text: the dialog is wide enough for them.
+void TForm1Test::dialogOpensEmptyAndUnclipped() {
+    writeFile(path("lists/a rather long playlist name.pls"), QByteArray(5000, 'x'));
+    writeFile(path("lists/other.wpl"), "x");
+    m_form->Edit1->setText(path("lists/other.wpl"));
+    QTimer::singleShot(0, m_form.get(), [&] {
+        m_form->OpenDialog->selectFile(path("lists/other.wpl"));
+        static_cast<QDialog*>(m_form->OpenDialog)->accept();
+    });
+    QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+    QCOMPARE(m_form->Edit1->text(), path("lists/other.wpl"));
+
+    QString nameField = QStringLiteral("not looked at");
+    QStringList clipped;
+    int columnsWidth = 0;
+    int viewportWidth = 0;
+    QTimer::singleShot(0, m_form.get(), [&] {
+        QFileDialog* dialog = m_form->OpenDialog;
+        const auto closeDialog = qScopeGuard([dialog] { dialog->reject(); });
+        if (const auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            nameField = field->text();
+        }
+        dialog->setViewMode(QFileDialog::Detail);
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(view != nullptr && view->model() != nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(view->rootIndex()), 2, 10000);
+        const QHeaderView* header = view->header();
+        const int margin = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view);
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 1; column < header->count(); ++column) {
+                const QString text = view->model()->index(row, column, view->rootIndex()).data().toString();
+                if (view->fontMetrics().horizontalAdvance(text) + margin > header->sectionSize(column)) {
+                    clipped << QStringLiteral("%1 (%2 px in %3)")
+                                   .arg(text)
+                                   .arg(view->fontMetrics().horizontalAdvance(text) + margin)
+                                   .arg(header->sectionSize(column));
+                }
+            }
+        }
+        for (int column = 0; column < header->count(); ++column) {
+            columnsWidth += header->sectionSize(column);
+        }
+        viewportWidth = view->viewport()->width();
+        if (auto* places = dialog->findChild<QListView*>(QStringLiteral("sidebar"))) {
+            if (places->sizeHintForColumn(0) > places->viewport()->width()) {
+                clipped << QStringLiteral("the places beside the view");
+            }
+        }
+        QVERIFY(QDir().mkpath(QStringLiteral(CARRYTUNE_SCREENSHOTS)));
+        QVERIFY(dialog->grab().save(QStringLiteral(CARRYTUNE_SCREENSHOTS "/dialog.png")));
+    });
+    QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+
+    QCOMPARE(nameField, QString());
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+    QVERIFY2(columnsWidth <= viewportWidth,
+             qPrintable(QStringLiteral("columns %1 px, view %2 px").arg(columnsWidth).arg(viewportWidth)));
 }
 
 void TForm1Test::drop_data() {
@@ -473,9 +717,10 @@ void TForm1Test::runCopiesIntoTheListsFolder() {
     m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest")));
     QCOMPARE(m_form->DirectoryListBox->directory(), QFile::encodeName(path("dest")));
 
-    const RunView during = clickStart(*m_form);
+    RunView during;
+    clickStart(*m_form, &during);
 
-    QVERIFY2(during.seen, "no events were delivered during the run");
+    QVERIFY2(during.seen, "the run reported no progress");
     QVERIFY(during.running);
     QVERIFY(!during.startEnabled);
     QCOMPARE(during.cursor, int(Qt::WaitCursor));
@@ -493,33 +738,92 @@ void TForm1Test::runCopiesIntoTheListsFolder() {
     QCOMPARE(QApplication::focusWidget(), m_form->Button2); // disabling it had moved the focus away
 }
 
-void TForm1Test::runThatCannotStartLeavesEmptyLog_data() {
-    QTest::addColumn<QString>("playlist"); // relative to the temporary folder
-    QTest::newRow("empty field") << "";
-    QTest::newRow("names nothing") << "lists/none.pls";
-    QTest::newRow("a folder") << "lists/folder.pls";
-    QTest::newRow("unknown extension") << "lists/party.txt";
-    QTest::newRow("no extension") << "lists/party";
-    QTest::newRow("last dot in a folder's name") << "lists/folder.pls/party";
-    QTest::newRow("not a regular file") << "lists/fifo.pls";
+// More lines than the window appends at once: every one arrives, in the run's order, before the summary.
+void TForm1Test::manyLinesReachTheLogInOrder() {
+    QStringList entries;
+    QStringList expected;
+    for (int i = 0; i < 2500; ++i) {
+        entries << path(QStringLiteral("music/missing %1.mp3").arg(i));
+        expected << QStringLiteral("Err: ") + entries.back();
+    }
+    writeFile(path("music/found.mp3"), "found");
+    entries.insert(1234, path("music/found.mp3"));
+    expected << QStringLiteral("Всего 1 файлов из 2501");
+    writeFile(path("lists/party.pls"), playlistText(QStringLiteral("pls"), entries));
+    QVERIFY(QDir().mkpath(path("dest")));
+    m_form->Edit1->setText(path("lists/party.pls"));
+    m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest")));
+
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+
+    QCOMPARE(logLines(*m_form), expected);
+    QCOMPARE(filesIn(path("dest")), QStringList({"found.mp3"}));
 }
 
-void TForm1Test::runThatCannotStartLeavesEmptyLog() {
+void TForm1Test::runThatCannotStartLogsWhy_data() {
+    QTest::addColumn<QString>("playlist"); // relative to the temporary folder
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("line"); // "@" stands for the temporary folder
+    QTest::newRow("empty field") << ""
+                                 << "dest"
+                                 << "no such playlist: ";
+    QTest::newRow("names nothing") << "lists/none.pls"
+                                   << "dest"
+                                   << "no such playlist: @/lists/none.pls";
+    QTest::newRow("a folder") << "lists/folder.pls"
+                              << "dest"
+                              << "no such playlist: @/lists/folder.pls";
+    QTest::newRow("unknown extension")
+        << "lists/party.mp3"
+        << "dest"
+        << "not a playlist of a kind carrytune reads (.pls, .wpl, .m3u, .m3u8, .xspf): @/lists/party.mp3";
+    QTest::newRow("no extension")
+        << "lists/party"
+        << "dest"
+        << "not a playlist of a kind carrytune reads (.pls, .wpl, .m3u, .m3u8, .xspf): @/lists/party";
+    QTest::newRow("last dot in a folder's name") << "lists/folder.pls/party"
+                                                 << "dest"
+                                                 << "not a playlist of a kind carrytune reads (.pls, .wpl, "
+                                                    ".m3u, .m3u8, .xspf): @/lists/folder.pls/party";
+    QTest::newRow("not a regular file") << "lists/fifo.pls"
+                                        << "dest"
+                                        << "cannot read playlist: @/lists/fifo.pls: Not a regular file";
+    QTest::newRow("destination removed") << "lists/good.pls"
+                                         << "gone"
+                                         << "destination is not a folder: @/gone";
+    QTest::newRow("destination replaced by a file") << "lists/good.pls"
+                                                    << "dest-file"
+                                                    << "destination is not a folder: @/dest-file";
+}
+
+// One line says why, in the command line's words; nothing is copied and the window is restored.
+void TForm1Test::runThatCannotStartLogsWhy() {
     QFETCH(QString, playlist);
+    QFETCH(QString, destination);
+    QFETCH(QString, line);
     writeFile(path("music/a.mp3"), "a");
     const QByteArray good = playlistText(QStringLiteral("pls"), {path("music/a.mp3")});
-    writeFile(path("lists/party.txt"), good);
+    writeFile(path("lists/good.pls"), good);
+    writeFile(path("lists/party.mp3"), good);
     writeFile(path("lists/party"), good);
     writeFile(path("lists/folder.pls/party"), good);
     QCOMPARE(::mkfifo(QFile::encodeName(path("lists/fifo.pls")).constData(), 0600), 0);
-    QVERIFY(QDir().mkpath(path("dest")));
-    m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest")));
+    for (const char* folder : {"dest", "gone", "dest-file"}) {
+        QVERIFY(QDir().mkpath(path(QLatin1String(folder))));
+    }
+    m_form->DirectoryListBox->setDirectory(QFile::encodeName(path(destination)));
+    // The folder the list shows goes away, or becomes a file, before "Start!".
+    QVERIFY(QDir(path("gone")).removeRecursively());
+    QVERIFY(QDir(path("dest-file")).removeRecursively());
+    writeFile(path("dest-file"), "a file now");
 
     m_form->Log->setPlainText(QStringLiteral("a line of the last run"));
     m_form->Edit1->setText(playlist.isEmpty() ? QString() : path(playlist));
-    clickStart(*m_form);
+    RunView during;
+    clickStart(*m_form, &during);
 
-    QCOMPARE(logLines(*m_form), QStringList());
+    QCOMPARE(logLines(*m_form), QStringList({line.replace(QLatin1Char('@'), m_dir->path())}));
     QCOMPARE(filesIn(path("dest")), QStringList());
     QVERIFY(!m_form->running());
     QVERIFY(m_form->Button2->isEnabled());
@@ -527,7 +831,50 @@ void TForm1Test::runThatCannotStartLeavesEmptyLog() {
     QVERIFY(!m_form->RunProgress->isVisible());
 }
 
-// A folder opened in the list during a run receives the entries still to come.
+// A single click only highlights a folder, and the copies go to the highlighted folder; a double click
+// opens one, as before.
+void TForm1Test::highlightedFolderIsTheDestination() {
+    writeFile(path("music/a.mp3"), "a");
+    writeFile(path("lists/party.pls"), playlistText(QStringLiteral("pls"), {path("music/a.mp3")}));
+    QVERIFY(QDir().mkpath(path("dest/sub1")));
+    QVERIFY(QDir().mkpath(path("dest/sub2")));
+    m_form->Edit1->setText(path("lists/party.pls"));
+    TDirectoryListBox* list = m_form->DirectoryListBox;
+    list->setDirectory(QFile::encodeName(path("dest")));
+    const auto itemFor = [list](const QString& folder) -> QListWidgetItem* {
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->item(row)->data(TDirectoryListBox::PathRole).toByteArray() ==
+                QFile::encodeName(folder)) {
+                return list->item(row);
+            }
+        }
+        return nullptr;
+    };
+    QListWidgetItem* sub2 = itemFor(path("dest/sub2"));
+    QVERIFY(sub2 != nullptr);
+    list->scrollToItem(sub2);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(sub2).center());
+    QCOMPARE(list->directory(), QFile::encodeName(path("dest")));
+    QCOMPARE(list->highlighted(), QFile::encodeName(path("dest/sub2")));
+
+    RunView during;
+    clickStart(*m_form, &during);
+    QCOMPARE(filesIn(path("dest/sub2")), QStringList({"a.mp3"}));
+    QCOMPARE(filesIn(path("dest")), QStringList());
+
+    // Opened by a double click, sub1 is highlighted as well: the next run goes there.
+    QListWidgetItem* sub1 = itemFor(path("dest/sub1"));
+    QVERIFY(sub1 != nullptr);
+    const QPoint centre = list->visualItemRect(sub1).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+    QCOMPARE(list->directory(), QFile::encodeName(path("dest/sub1")));
+    clickStart(*m_form, &during);
+    QCOMPARE(filesIn(path("dest/sub1")), QStringList({"a.mp3"}));
+    QCOMPARE(logLines(*m_form), QStringList({QStringLiteral("Всего 1 файлов из 1")}));
+}
+
+// A folder highlighted in the list during a run receives the entries still to come.
 void TForm1Test::destinationIsReadForEachEntry() {
     QStringList entries;
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) {
@@ -540,77 +887,198 @@ void TForm1Test::destinationIsReadForEachEntry() {
     m_form->Edit1->setText(path("lists/party.pls"));
     m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("first")));
 
-    // The timer fires in the event delivery after the first entry.
-    const RunView during = clickStart(
-        *m_form, [&] { m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("second"))); });
+    {
+        RunHold hold(*m_form, [](const carrytune::RunProgress& p) { return p.entriesDone == 1; });
+        QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(hold.reached(), 30000);
+        m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("second")));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
 
-    QVERIFY(during.seen);
     QCOMPARE(filesIn(path("first")), QStringList({"a.mp3"}));
     QCOMPARE(filesIn(path("second")), QStringList({"b.mp3", "c.mp3"}));
     QCOMPARE(logLines(*m_form), QStringList({QStringLiteral("Всего 3 файлов из 3")}));
 }
 
-void TForm1Test::progressMovesWithinALargeFile() {
-    QByteArray large(4 << 20, '\0');
-    for (qsizetype i = 0; i < large.size(); ++i) {
-        large[i] = char(i * 7 % 251);
-    }
+QByteArray TForm1Test::writeLargeThenSmall() {
+    const QByteArray large = patterned(4 << 20);
     writeFile(path("music/large.flac"), large);
     writeFile(path("music/small.mp3"), "small");
     writeFile(path("lists/party.pls"),
               playlistText(QStringLiteral("pls"), {path("music/large.flac"), path("music/small.mp3")}));
+    return large;
+}
+
+// The bar shows the part of a large file copied so far, then one entry of two, then all.
+void TForm1Test::progressMovesWithinALargeFile() {
+    const QByteArray large = writeLargeThenSmall();
     QVERIFY(QDir().mkpath(path("dest")));
     m_form->Edit1->setText(path("lists/party.pls"));
     m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest")));
+    const int half = m_form->RunProgress->maximum() / 2;
 
     QSignalSpy changes(m_form->RunProgress, &QProgressBar::valueChanged);
-    clickStart(*m_form);
+    bool withinFirstFile = false;
+    {
+        RunHold inFile(*m_form, [](const carrytune::RunProgress& p) { return p.fileSize > 0; });
+        QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(inFile.reached(), 30000);
+        const carrytune::RunProgress at = m_form->copyRun().progress();
+        withinFirstFile = at.fileDone < at.fileSize;
+        if (withinFirstFile) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_form->RunProgress->value() > 0 && m_form->RunProgress->value() < half,
+                                     10000);
+        }
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+    {
+        RunHold between(*m_form, [](const carrytune::RunProgress& p) { return p.entriesDone == 1; });
+        QVERIFY(QFile::remove(path("dest/large.flac")));
+        QVERIFY(QFile::remove(path("dest/small.mp3")));
+        QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(between.reached(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_form->RunProgress->value(), half, 10000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+
+    QCOMPARE(readFile(path("dest/large.flac")), large);
     QList<int> values;
     for (const QList<QVariant>& change : changes) {
         values << change.front().toInt();
     }
-
-    QCOMPARE(readFile(path("dest/large.flac")), large);
-    QVERIFY(!values.isEmpty());
-    for (qsizetype i = 1; i < values.size(); ++i) {
-        QVERIFY2(values[i - 1] <= values[i], "the progress went back");
-    }
-    QCOMPARE(values.back(), m_form->RunProgress->maximum());
-    QVERIFY(values.contains(m_form->RunProgress->maximum() / 2)); // one entry of two done
-    bool withinFirstFile = false;
-    for (const int value : values) {
-        withinFirstFile = withinFirstFile || (value > 0 && value < m_form->RunProgress->maximum() / 2);
-    }
+    QVERIFY(values.contains(m_form->RunProgress->maximum()));
     if (!withinFirstFile) {
         QSKIP("the file system copied the large file in one step (a reflink); no progress within it to see");
     }
 }
 
-void TForm1Test::closingDuringARunWaitsForItsEnd() {
-    writeFile(path("music/a.mp3"), "a");
-    writeFile(path("music/b.mp3"), "b");
-    writeFile(path("lists/party.pls"),
-              playlistText(QStringLiteral("pls"), {path("music/a.mp3"), path("music/b.mp3")}));
+void TForm1Test::stopEndsARunAndRemovesThePartialCopy_data() {
+    QTest::addColumn<QString>("how");     // "Esc" or "close"
+    QTest::addColumn<QString>("focused"); // the control that has the focus when Esc is pressed
+    for (const char* focused : {"Edit1", "Button1", "DirectoryListBox", "DriveComboBox1", "Log", "Button3"}) {
+        QTest::addRow("Esc in %s", focused) << "Esc" << focused;
+    }
+    QTest::newRow("closing the window") << "close"
+                                        << "";
+}
+
+// Stopped in the middle of a large file, the run removes the partial copy, logs the summary so far and the
+// stopped line, and leaves the window restored; closing the window stops the run, then the window closes.
+void TForm1Test::stopEndsARunAndRemovesThePartialCopy() {
+    QFETCH(QString, how);
+    QFETCH(QString, focused);
+    const QByteArray large = writeLargeThenSmall();
     QVERIFY(QDir().mkpath(path("dest")));
     m_form->Edit1->setText(path("lists/party.pls"));
     m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest")));
     QSignalSpy closed(m_form.get(), &TForm1::closed);
 
     bool closeAccepted = true;
-    bool visibleAfterClose = false;
-    const RunView during = clickStart(*m_form, [&] {
-        closeAccepted = m_form->close();
-        visibleAfterClose = m_form->isVisible();
-    });
+    {
+        RunHold inFile(*m_form, [](const carrytune::RunProgress& p) { return p.fileSize > 0; });
+        QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(inFile.reached(), 30000);
+        if (how == QLatin1String("close")) {
+            closeAccepted = m_form->close();
+        } else {
+            auto* control = m_form->findChild<QWidget*>(focused);
+            QVERIFY(control != nullptr);
+            control->setFocus();
+            QCOMPARE(QApplication::focusWidget(), control);
+            QTest::keyClick(control, Qt::Key_Escape);
+        }
+        QVERIFY(m_form->running()); // the window waits for the run to stop
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
 
-    QVERIFY(during.seen);
-    QVERIFY(!closeAccepted);
-    QVERIFY(visibleAfterClose);
-    QCOMPARE(filesIn(path("dest")), QStringList({"a.mp3", "b.mp3"}));
-    QCOMPARE(logLines(*m_form), QStringList({QStringLiteral("Всего 2 файлов из 2")}));
-    QCOMPARE(closed.count(), 1);
-    QVERIFY(!m_form->isVisible());
+    // A file system that clones copies the large file whole in one step, before the stop can reach it.
+    const QStringList left = filesIn(path("dest"));
+    QVERIFY2(left.isEmpty() || left == QStringList({"large.flac"}), qPrintable(left.join(QLatin1Char(' '))));
+    if (!left.isEmpty()) {
+        QCOMPARE(readFile(path("dest/large.flac")), large);
+    }
+    QCOMPARE(logLines(*m_form), QStringList({QStringLiteral("Всего %1 файлов из 2").arg(left.size()),
+                                             QStringLiteral("Stopped before the end of the playlist.")}));
+    QVERIFY(m_form->Button2->isEnabled());
     QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(!m_form->RunProgress->isVisible());
+    if (how == QLatin1String("close")) {
+        QVERIFY(!closeAccepted);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!m_form->isVisible());
+    } else {
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(m_form->isVisible());
+    }
+}
+
+// While a run is held in the middle of a file, this thread goes on: the About window opens, the list opens
+// a folder, the field takes text.
+void TForm1Test::windowAnswersDuringARun() {
+    writeLargeThenSmall();
+    QVERIFY(QDir().mkpath(path("dest/sub")));
+    m_form->Edit1->setText(path("lists/party.pls"));
+    m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest")));
+    TForm2 about;
+    Form2 = &about;
+    const auto clear = qScopeGuard([] { Form2 = nullptr; });
+    {
+        RunHold inFile(*m_form, [](const carrytune::RunProgress& p) { return p.fileSize > 0; });
+        QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(inFile.reached(), 30000);
+        QTest::mouseClick(m_form->Button3, Qt::LeftButton);
+        QTRY_VERIFY(about.isVisible());
+        QTRY_VERIFY(about.isActiveWindow());
+        QTest::keyClick(&about, Qt::Key_Escape);
+        QVERIFY(!about.isVisible());
+        m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest/sub")));
+        QTest::keyClicks(m_form->Edit1, QStringLiteral("x"));
+        QVERIFY(m_form->running());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+    QVERIFY(m_form->Edit1->text().endsWith(QLatin1Char('x')));
+    QCOMPARE(filesIn(path("dest/sub")), QStringList({"small.mp3"}));
+}
+
+void TForm1Test::eventsOfARun(const QString& destination, const QString& dialogFolder, int count,
+                              QEvent::Type type, int* events) {
+    QStringList entries;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("music/%1 %2.mp3").arg(QFileInfo(destination).fileName()).arg(i);
+        writeFile(path(name), QByteArray::number(i));
+        entries << path(name);
+    }
+    writeFile(path("lists/party.pls"), playlistText(QStringLiteral("pls"), entries));
+    if (!dialogFolder.isEmpty()) {
+        m_form->Edit1->setText(dialogFolder + QStringLiteral("/any.pls"));
+        QTimer::singleShot(0, m_form.get(), [this] { m_form->OpenDialog->reject(); });
+        QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+    }
+    m_form->Edit1->setText(path("lists/party.pls"));
+    m_form->DirectoryListBox->setDirectory(QFile::encodeName(destination));
+    EventCounter counter;
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 60000);
+    *events = counter.count(type);
+}
+
+// The copies into the folder the dialog showed last cost this thread no more than elsewhere: no watcher of
+// that folder is left to tell it about each new file. Counted in the queued calls a watcher makes, not in
+// time.
+void TForm1Test::runIntoTheDialogsLastFolderCostsNoMoreThanElsewhere() {
+    QVERIFY(QDir().mkpath(path("elsewhere")));
+    QVERIFY(QDir().mkpath(path("dialogs")));
+    int elsewhere = -1;
+    int inDialogsFolder = -1;
+    eventsOfARun(path("elsewhere"), QString(), 500, QEvent::MetaCall, &elsewhere);
+    eventsOfARun(path("dialogs"), path("dialogs"), 500, QEvent::MetaCall, &inDialogsFolder);
+    qInfo("queued calls during a run: %d elsewhere, %d in the dialog's last folder", elsewhere,
+          inDialogsFolder);
+    QCOMPARE(filesIn(path("dialogs")).size(), 500);
+    // A watcher sends a queued call for each batch of changes it saw; the window's own few may vary by one
+    // or two between runs.
+    QVERIFY2(inDialogsFolder <= elsewhere + 2,
+             qPrintable(QStringLiteral("%1 queued calls against %2").arg(inDialogsFolder).arg(elsewhere)));
 }
 
 void TForm1Test::aboutButtonShowsTheAboutWindow() {
@@ -638,7 +1106,8 @@ void TForm1Test::screenshot() {
     QVERIFY(QDir().mkpath(QStringLiteral(CARRYTUNE_SCREENSHOTS)));
 
     QImage running; // the progress bar shows only during a run
-    clickStart(*m_form, [&] { running = m_form->grab().toImage(); });
+    RunView during;
+    clickStart(*m_form, &during, [&] { running = m_form->grab().toImage(); });
     QCOMPARE(logLines(*m_form).size(), 2);
     QVERIFY(running.save(QStringLiteral(CARRYTUNE_SCREENSHOTS "/main-running.png")));
     const QString file = QStringLiteral(CARRYTUNE_SCREENSHOTS "/main.png");

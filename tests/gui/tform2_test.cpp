@@ -31,6 +31,7 @@ private slots:
     void showingAnOpenWindowMovesNothing();
     void closeBoxHidesWithoutDestroying();
     void pictureIsTheDecodedJpeg();
+    void pictureIsCentredAtAnyScale();
     void windowLooksAsDesigned();
     void labelsSitOverThePictureAndTheirTextFits_data();
     void labelsSitOverThePictureAndTheirTextFits();
@@ -141,6 +142,38 @@ void TForm2Test::pictureIsTheDecodedJpeg() {
     TForm2 about;
     QCOMPARE(about.Image1->pixmap().size(), QSize(683, 798));
     QVERIFY(!about.Image1->hasScaledContents());
+}
+
+// The picture's middle shows, unscaled, cut at the window's edges: pixel (x, y) of the window shows pixel
+// (x - 13, y + 138) of the 683 x 798 picture in a 708 x 523 window. Run at QT_SCALE_FACTOR=2 as well, where
+// the window's own pixels are halves of the picture's: compared at the picture's pixels, away from the
+// labels.
+void TForm2Test::pictureIsCentredAtAnyScale() {
+    QWidget mainWindow;
+    mainWindow.show();
+    TForm2 about;
+    about.showAbout(&mainWindow);
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    const QImage picture = QImage(":/about/about.jpg").convertToFormat(QImage::Format_RGB32);
+    const QImage shown = about.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal scale = shown.devicePixelRatio();
+    QCOMPARE(shown.size(), (QSizeF(708, 523) * scale).toSize());
+
+    const QPoint offset(708 / 2 - 683 / 2, 523 / 2 - 798 / 2); // centres rounded as Qt rounds them
+    qint64 difference = 0;
+    int samples = 0;
+    for (int y = 150; y < 520; y += 7) {
+        for (int x = 20; x < 690; x += 7) {
+            const QRgb want = picture.pixel(x - offset.x(), y - offset.y());
+            const QRgb got = shown.pixel(QPoint(int(x * scale), int(y * scale)));
+            difference += qAbs(qRed(want) - qRed(got)) + qAbs(qGreen(want) - qGreen(got)) +
+                          qAbs(qBlue(want) - qBlue(got));
+            ++samples;
+        }
+    }
+    // Scaling blurs edges a little; a picture shifted by a few pixels differs by far more.
+    const double mean = double(difference) / samples;
+    QVERIFY2(mean < 12, qPrintable(QStringLiteral("mean difference %1 at scale %2").arg(mean).arg(scale)));
 }
 
 void TForm2Test::windowLooksAsDesigned() {

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Times a run in the window (bench/window_bench: the real main window, offscreen) beside carrytune-cli on the
+# same work, and shows the window's longest time without answering (the GUI thread's largest gap between
+# ticks of a 10 ms timer).
+#
+# Usage: bench/window.sh
+# Environment: RUNS (repetitions of each case, default 3), CASES (which to run, default "fresh dialog
+# missing"), BUILD_DIR (default build-bench in the source tree), BENCH_DIR (where the fixtures go; default
+# the first of $TMPDIR, /tmp, /var/tmp that is not in memory).
+#
+# Cases (the target is the window's time over the command line's):
+#   fresh    10,000 x 4 KiB into an empty folder                                    <= 1.2
+#   dialog   the same into the folder that holds the playlist, chosen in the dialog <= 1.2
+#   missing  100,000 entries that name no file (a log of 100,001 lines)              <= 2.0
+# A case is one function call at the end of this script, `run_case NAME TARGET PLAYLIST DEST [prepare]`: a
+# case on another device (a slow stick) adds a fixture and one more call. Each repetition starts from an
+# emptied destination after `sync`, outside the timing. The window's time runs from the click on "Start!" to
+# the window's restoring; the command line's is the whole process. Everything made is removed at the end.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${BUILD_DIR:-$ROOT/build-bench}
+RUNS=${RUNS:-3}
+CASES=${CASES:-fresh dialog missing}
+SMALL_FILES=10000
+MISSING=100000
+
+say() { printf '%s\n' "$*" >&2; }
+wanted() { [[ " $CASES " == *" $1 "* ]]; }
+if [[ ${1:-} == -h || ${1:-} == --help ]]; then
+    sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'
+    exit 0
+fi
+
+# --- build ----------------------------------------------------------------------------------------------------
+say "== building in $BUILD_DIR (Release)"
+cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCARRYTUNE_BENCHMARKS=ON \
+    -DCARRYTUNE_GUI=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$BUILD_DIR" --target carrytune-cli window_bench >/dev/null
+CLI=$BUILD_DIR/src/cli/carrytune-cli
+WINDOW=$BUILD_DIR/bench/window_bench
+export QT_QPA_PLATFORM=offscreen
+
+# --- fixtures -------------------------------------------------------------------------------------------------
+in_memory() { case $(stat -f -c %T "$1" 2>/dev/null) in tmpfs | ramfs) return 0 ;; *) return 1 ;; esac; }
+if [[ -z ${BENCH_DIR:-} ]]; then
+    for candidate in "${TMPDIR:-/tmp}" /tmp /var/tmp "$BUILD_DIR"; do
+        if [[ -d $candidate && -w $candidate ]] && ! in_memory "$candidate"; then
+            BENCH_DIR=$candidate
+            break
+        fi
+    done
+fi
+WORK=$(mktemp -d "${BENCH_DIR:?no folder on disk for the fixtures}/carrytune-window.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+trap 'exit 130' INT TERM
+
+say "== fixtures in $WORK ($(stat -f -c %T "$WORK"))"
+SRC=$WORK/src
+mkdir -p "$SRC" "$WORK/out"
+head -c $((SMALL_FILES * 4096)) /dev/urandom | split -b 4096 -a 5 -d --additional-suffix=" - Title.mp3" - "$SRC/Track "
+
+# Writes a PLS playlist $2 naming the lines of file $1.
+make_pls() {
+    awk 'BEGIN { print "[playlist]" } { printf "File%d=%s\n", NR, $0 } END { printf "NumberOfEntries=%d\nVersion=2\n", NR }' \
+        "$1" >"$2"
+}
+find "$SRC" -maxdepth 1 -type f -printf '%p\n' | sort >"$WORK/small.list"
+make_pls "$WORK/small.list" "$WORK/small.pls"
+seq -f "$WORK/nowhere/Missing %06g.mp3" 1 "$MISSING" >"$WORK/missing.list"
+make_pls "$WORK/missing.list" "$WORK/missing.pls"
+sync
+
+# --- timing ---------------------------------------------------------------------------------------------------
+RESULTS=$WORK/results.tsv
+: >"$RESULTS"
+median() { sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+maximum() { sort -n | tail -1; }
+
+# Empties folder $1, keeping the playlist $2 when it is inside it.
+empty_dest() {
+    local dest=$1 keep=${2:-}
+    find "$dest" -mindepth 1 -maxdepth 1 ! -path "$keep" -exec rm -rf {} +
+    sync
+}
+
+# run_case NAME TARGET PLAYLIST DEST [--choose-in-dialog]
+run_case() {
+    local name=$1 target=$2 playlist=$3 dest=$4 dialog=${5:-}
+    say "== $name: $RUNS runs each"
+    mkdir -p "$dest"
+    local cli=() window=() gap=() tail=() lines=0 start end row
+    for ((i = 0; i < RUNS; i++)); do
+        empty_dest "$dest" "$playlist"
+        start=$(date +%s%N)
+        "$CLI" "$playlist" "$dest" >"$WORK/cli.out" || true
+        end=$(date +%s%N)
+        cli+=("$(awk -v ns=$((end - start)) 'BEGIN { print ns / 1e9 }')")
+        empty_dest "$dest" "$playlist"
+        row=$("$WINDOW" "$playlist" "$dest" $dialog 2>/dev/null)
+        window+=("$(cut -f1 <<<"$row")")
+        gap+=("$(cut -f2 <<<"$row")")
+        lines=$(cut -f3 <<<"$row")
+        tail+=("$(cut -f4 <<<"$row")")
+        if [[ $lines != "$(wc -l <"$WORK/cli.out")" ]]; then
+            say "!! $name: the window logged $lines lines, the command line $(wc -l <"$WORK/cli.out")"
+            exit 1
+        fi
+    done
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" \
+        "$(printf '%s\n' "${cli[@]}" | median)" "$(printf '%s\n' "${window[@]}" | median)" \
+        "$(printf '%s\n' "${gap[@]}" | maximum)" "$(printf '%s\n' "${tail[@]}" | median)" "$lines" "$target" \
+        >>"$RESULTS"
+    empty_dest "$dest" "$playlist"
+}
+
+if wanted fresh; then
+    run_case "fresh: $SMALL_FILES x 4 KiB" 1.2 "$WORK/small.pls" "$WORK/out/fresh"
+fi
+if wanted dialog; then
+    # The playlist lies in the destination, chosen there in the dialog: the dialog's last folder.
+    mkdir -p "$WORK/out/beside"
+    cp "$WORK/small.pls" "$WORK/out/beside/party.pls"
+    run_case "dialog's folder: $SMALL_FILES x 4 KiB" 1.2 "$WORK/out/beside/party.pls" "$WORK/out/beside" \
+        --choose-in-dialog
+fi
+if wanted missing; then
+    run_case "missing: $MISSING entries" 2.0 "$WORK/missing.pls" "$WORK/out/missing"
+fi
+
+# --- the table ------------------------------------------------------------------------------------------------
+echo
+echo "The window against carrytune-cli on the same work; medians of $RUNS runs, seconds; longest gap: the"
+echo "largest of all runs. $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), fixtures on $(stat -f -c %T "$WORK")."
+awk -F'\t' 'BEGIN { printf "%-34s %9s %9s %6s %7s %12s %14s %8s\n", "case", "cli", "window", "ratio", "target",
+                    "longest gap", "bar end->done", "lines" }
+    { ratio = $3 / $2; printf "%-34s %9.3f %9.3f %6.2f  <=%.1f %9.1f ms %11.1f ms %8d %s\n",
+        $1, $2, $3, ratio, $7, $4, $5, $6, ratio <= $7 ? "" : "MISSED" }' "$RESULTS"

@@ -1,0 +1,77 @@
+#pragma once
+// A copy run on a thread of its own, so that the window goes on answering whatever the disk does.
+//
+// start() runs carrytune::runCopy on a new thread with the same hooks the command line gives it; the GUI
+// thread only reads what the run reports. Log lines queue up in order until takeLines() moves them out; the
+// latest progress waits in progress(). The destination is asked for before each entry on the run's thread:
+// setDestination() may change it at any time and the entries still to come go to the new folder. A run that
+// cannot start (no such playlist, destination not a folder, an extension the program does not read, an
+// unreadable playlist) logs one line saying why; a stopped run logs the summary so far and the stopped line.
+// finished() is emitted on the GUI thread after the run's last line is queued and its thread has ended.
+//
+// requestStop() makes the run end at its next entry or chunk, the partial copy removed. Destroying the object
+// during a run stops it and waits for its thread.
+
+#include "copyrun.h"
+#include "runmessages.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+class BackgroundRun : public QObject {
+    Q_OBJECT
+
+public:
+    explicit BackgroundRun(QObject* parent = nullptr);
+    ~BackgroundRun() override;
+
+    // Starts the run of playlist (a path as bytes); false, and nothing done, while a run is under way.
+    bool start(const QByteArray& playlist);
+    // True from start() until finished() is emitted.
+    bool isRunning() const { return m_thread.joinable(); }
+    // Asks the run under way to stop; nothing when none is.
+    void requestStop() { m_stop = true; }
+
+    // The folder the entries still to come are copied into (bytes, as the file system names it).
+    void setDestination(const QByteArray& folder);
+    QByteArray destination() const;
+
+    // Appends the log lines queued since the last call to lines, in the order they were written. The run's
+    // thread decodes them (UTF-8), so that this thread only shows them.
+    void takeLines(QStringList& lines);
+    // The progress last reported.
+    carrytune::RunProgress progress() const;
+    // The outcome of the last run, and why it could not start if it did not; valid after finished().
+    const carrytune::CopyRunResult& result() const { return m_result; }
+    std::optional<carrytune::StartFailure> startFailure() const { return m_startFailure; }
+
+    // Called on the run's thread with each progress report, before the run goes on; the run waits for it.
+    // Lets a test hold a run at a chosen point. Set it only while no run is under way.
+    void setProgressObserver(std::function<void(const carrytune::RunProgress&)> observer);
+
+signals:
+    void finished();
+
+private:
+    void run(const std::string& playlist);
+    void log(std::string_view line);
+    void onThreadEnded();
+
+    std::thread m_thread;
+    std::atomic<bool> m_stop = false;
+    carrytune::CopyRunResult m_result;
+    std::optional<carrytune::StartFailure> m_startFailure;
+    std::function<void(const carrytune::RunProgress&)> m_observer;
+
+    mutable std::mutex m_mutex; // guards what follows
+    std::string m_destination;
+    QStringList m_lines;
+    carrytune::RunProgress m_progress;
+};
