@@ -40,8 +40,12 @@ std::string utf16ToUtf8(std::string_view data, bool bigEndian, StopCheck& stop) 
         }
         used += encodeUtf8(cp, buffer + used);
     }
-    if (at < data.size()) {
-        used += encodeUtf8(replacement, buffer + used); // a lone byte at the end
+    if (at < data.size()) { // a lone byte at the end, which needs room of its own in the buffer
+        if (used + 4 > sizeof buffer) {
+            out.append(buffer, used);
+            used = 0;
+        }
+        used += encodeUtf8(replacement, buffer + used);
     }
     out.append(buffer, used);
     return out;

@@ -12,6 +12,13 @@ TEST(textencoding_test, DecodesUtf16SkipsTheUtf8MarkAndLeavesOtherBytes) {
         std::string text;
     };
     const std::string mixed = "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x8E\xB5\r\n"; // one, two, three and four bytes
+    // 1365 characters of three bytes fill the decoder's 4 KiB buffer to its last byte: the odd byte after
+    // them needs a buffer of its own (it was written past the end, found by fuzzing).
+    std::string fullBuffer = "\xFF\xFE", fullText;
+    for (int i = 0; i < 1365; ++i) {
+        fullBuffer += std::string("\x00\x09", 2); // U+0900
+        fullText += "\xE0\xA4\x80";
+    }
     for (const auto& c : {
              Case{"little-endian", test::utf16(mixed), mixed},
              Case{"big-endian", test::utf16(mixed, true), mixed},
@@ -39,6 +46,7 @@ TEST(textencoding_test, DecodesUtf16SkipsTheUtf8MarkAndLeavesOtherBytes) {
                               "a\0b",
                               5),
                   "a\xEF\xBF\xBD"},
+             Case{"odd byte after a full buffer", fullBuffer + "b", fullText + "\xEF\xBF\xBD"},
              Case{"utf-8 mark skipped",
                   "\xEF\xBB\xBF"
                   "a\xC3\xA9",
