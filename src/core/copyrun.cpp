@@ -146,7 +146,7 @@ bool CopyRun::readList() {
 
     // Relative entries mean the playlist's own folder, not the working directory.
     const std::string playlistFolder = extractFileDir(m_playlist);
-    m_sourceDir.reset(::open(playlistFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    m_sourceDir.reset(sys::openat(AT_FDCWD, playlistFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!m_sourceDir) {
         throw std::system_error(errno, std::generic_category(), playlistFolder);
     }

@@ -1,5 +1,7 @@
 #include "destinationfolder.h"
 
+#include "syscalls.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -23,10 +25,10 @@ int DestinationFolder::open(const std::string& path) {
         return m_fd.get();
     }
     m_path = path;
-    m_fd.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    m_fd.reset(sys::openat(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     m_error = m_fd ? 0 : errno;
     struct stat st {};
-    if (m_fd && ::fstat(m_fd.get(), &st) != 0) {
+    if (m_fd && sys::fstat(m_fd.get(), &st) != 0) {
         m_error = errno;
         m_fd.reset();
     }
@@ -43,7 +45,7 @@ DestinationFolder::Holder DestinationFolder::holder(const std::string& name) {
     const bool held = m_lookup.holdsFile(
         name,
         [&] {
-            looked = ::fstatat(dir, name.c_str(), &found, 0) == 0;
+            looked = sys::fstatat(dir, name.c_str(), &found, 0) == 0;
             return looked && !S_ISDIR(found.st_mode);
         },
         [&] {
@@ -72,7 +74,7 @@ DestinationFolder::Holder DestinationFolder::holder(const std::string& name) {
 void DestinationFolder::addMade(const std::string& name, std::size_t entry) {
     m_lookup.addFile(name);
     struct stat folder {};
-    if (FolderListing* listing = m_lookup.listing(); listing && ::fstat(m_fd.get(), &folder) == 0) {
+    if (FolderListing* listing = m_lookup.listing(); listing && sys::fstat(m_fd.get(), &folder) == 0) {
         listing->restamp(folder.st_mtim);
     }
     if (const auto [made, added] = m_here->entryOf.emplace(name, entry); added) {
@@ -86,7 +88,7 @@ const std::size_t* DestinationFolder::madeUnderAnotherName(const std::string& na
     // need, which most runs never have.
     for (const std::string* made : m_here->unsized) {
         struct stat st {};
-        if (::fstatat(m_fd.get(), made->c_str(), &st, 0) == 0) {
+        if (sys::fstatat(m_fd.get(), made->c_str(), &st, 0) == 0) {
             m_here->bySize.emplace(st.st_size, made);
         }
     }
@@ -96,7 +98,7 @@ const std::size_t* DestinationFolder::madeUnderAnotherName(const std::string& na
     for (auto candidate = first; candidate != last; ++candidate) {
         const std::string& madeName = *candidate->second;
         struct stat made {};
-        if (::fstatat(m_fd.get(), madeName.c_str(), &made, 0) != 0) {
+        if (sys::fstatat(m_fd.get(), madeName.c_str(), &made, 0) != 0) {
             continue;
         }
         const bool sameInode = made.st_dev == found.st_dev && made.st_ino == found.st_ino;
@@ -124,7 +126,7 @@ bool DestinationFolder::current(const FolderListing& listing, bool force) {
         return true;
     }
     struct stat folder {};
-    if (::fstat(m_fd.get(), &folder) != 0 || !(folder.st_mtim == listing.stamp())) {
+    if (sys::fstat(m_fd.get(), &folder) != 0 || !(folder.st_mtim == listing.stamp())) {
         return false;
     }
     m_checkedAt = now;

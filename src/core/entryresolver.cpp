@@ -1,6 +1,7 @@
 #include "entryresolver.h"
 
 #include "paths.h"
+#include "syscalls.h"
 #include "unique_fd.h"
 
 #include <fcntl.h>
@@ -111,7 +112,7 @@ bool isRelative(std::string_view path) {
 
 bool lookUpFile(int dir, const char* path) {
     struct stat st {};
-    return ::fstatat(dir, path, &st, 0) == 0 && !S_ISDIR(st.st_mode);
+    return sys::fstatat(dir, path, &st, 0) == 0 && !S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -177,7 +178,7 @@ std::optional<std::string> EntryResolver::resolve(std::string_view entry) {
 
 std::optional<FileId> EntryResolver::identify(const std::string& path) const {
     struct stat st {};
-    if (path.empty() || ::fstatat(m_base, path.c_str(), &st, 0) != 0 || S_ISDIR(st.st_mode)) {
+    if (path.empty() || sys::fstatat(m_base, path.c_str(), &st, 0) != 0 || S_ISDIR(st.st_mode)) {
         return std::nullopt;
     }
     return FileId{st.st_dev, st.st_ino};
@@ -203,7 +204,8 @@ bool EntryResolver::exists(const std::string& path) {
         return false; // no such folder, so no such file
     }
     return m_folders[*id].holdsFile(name, lookUp, [&] {
-        const UniqueFd dir(::openat(m_base, std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const UniqueFd dir(
+            sys::openat(m_base, std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         FolderListing listing(dir.get());
         ++m_listingsMade;
         m_namesKept += listing.size();
@@ -217,7 +219,7 @@ std::optional<FileId> EntryResolver::folderOf(std::string_view spelling) {
     }
     std::string path(spelling);
     struct stat st {};
-    if (::fstatat(m_base, path.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) {
+    if (sys::fstatat(m_base, path.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) {
         return std::nullopt;
     }
     const FileId id{st.st_dev, st.st_ino};

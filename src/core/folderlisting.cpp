@@ -1,5 +1,6 @@
 #include "folderlisting.h"
 
+#include "syscalls.h"
 #include "unique_dir.h"
 
 #include <cstring>
@@ -12,20 +13,20 @@ namespace carrytune {
 
 FolderListing::FolderListing(int dir) {
     // A descriptor of its own, so that reading the entries moves no offset of the caller's.
-    const UniqueDir stream = UniqueDir::fromFd(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueDir stream = UniqueDir::fromFd(sys::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!stream) {
         return;
     }
     // Taken before reading, so that a change made while the folder is read shows as one later.
     struct stat folder {};
-    if (::fstat(dirfd(stream.get()), &folder) == 0) {
+    if (sys::fstat(dirfd(stream.get()), &folder) == 0) {
         m_stamp = folder.st_mtim;
     }
     while (const dirent* entry = ::readdir(stream.get())) {
         bool file = entry->d_type != DT_DIR;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             struct stat st {};
-            file = ::fstatat(dir, entry->d_name, &st, 0) == 0 && !S_ISDIR(st.st_mode);
+            file = sys::fstatat(dir, entry->d_name, &st, 0) == 0 && !S_ISDIR(st.st_mode);
         }
         if (file) {
             m_files.emplace(entry->d_name);

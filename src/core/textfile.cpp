@@ -30,12 +30,12 @@ FileRead readWholeFileWithin(const std::string& path, std::string& bytes, std::u
     constexpr std::size_t readSize = std::size_t{4} << 20;
     bytes.clear();
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    UniqueFd fd(sys::openat(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd) {
         return fail(errno, bytes, reason);
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
+    if (sys::fstat(fd.get(), &st) != 0) {
         return fail(errno, bytes, reason);
     }
     if (S_ISDIR(st.st_mode)) {
