@@ -34,7 +34,8 @@ extern "C" void onStopSignal(int signal) {
 void installSignalHandlers() {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
-    // System calls under way go on: the run looks at the flag between chunks and entries.
+    // System calls under way go on: the run looks at the flag between chunks, entries and the waits for the
+    // device, each of which is short.
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
 
     const auto result = carrytune::runCopy(playlist, hooks);
     if (result.status == carrytune::CopyRunResult::Status::Interrupted) {
-        hooks.log(carrytune::stoppedLine());
+        hooks.log(carrytune::stoppedLine(result));
     }
     const bool logWritten = finishLog();
     using Status = carrytune::CopyRunResult::Status;

@@ -24,34 +24,36 @@
 namespace carrytune {
 namespace {
 
-// The file systems copied into, each flushed once at the end.
+// The file systems copied into, each settled once at the end, and the folder a failure is logged for.
 class FlushList {
 public:
-    void add(int folder, dev_t device, const std::string& path) {
+    void add(dev_t device, const std::string& path) {
         for (const auto& target : m_targets) {
             if (target.device == device) {
                 return;
             }
         }
-        m_targets.push_back({device, UniqueFd(::fcntl(folder, F_DUPFD_CLOEXEC, 0)), path});
+        m_targets.push_back({device, path});
     }
 
-    // Flushes each, logging a failure through log.
-    template <typename Log> std::size_t flush(const Log& log) {
-        std::size_t failures = 0;
+    // Settles each, logging a failure through log; false when a stop ended the waiting.
+    template <typename Log> bool flush(WriteBehind& writeBehind, const Log& log, std::size_t& failures) {
         for (const auto& target : m_targets) {
-            if (sys::syncfs(target.fd.get()) != 0) {
-                log("Err: " + target.path + " (" + std::strerror(errno) + ")");
+            const auto waited = writeBehind.settle(target.device);
+            if (waited.status == WriteBehind::Waited::Status::Stopped) {
+                return false;
+            }
+            if (waited.status == WriteBehind::Waited::Status::Failed) {
+                log("Err: " + target.path + " (" + std::strerror(waited.error) + ")");
                 ++failures;
             }
         }
-        return failures;
+        return true;
     }
 
 private:
     struct Target {
         dev_t device;
-        UniqueFd fd;
         std::string path;
     };
     std::vector<Target> m_targets;
@@ -60,7 +62,9 @@ private:
 // One run, in its stages: read the list, then for each entry resolve it and copy it, then finish.
 class CopyRun {
 public:
-    CopyRun(const std::string& playlist, const CopyRunHooks& hooks) : m_playlist(playlist), m_hooks(hooks) {}
+    CopyRun(const std::string& playlist, const CopyRunHooks& hooks) : m_playlist(playlist), m_hooks(hooks) {
+        m_copier.writeBehind().setWaitHook([this](bool waiting) { return deviceWait(waiting); });
+    }
 
     CopyRunResult run();
 
@@ -76,6 +80,15 @@ private:
 
     void entryDone(std::size_t index);
     bool copyProgress(std::uint64_t done, std::uint64_t total);
+    // Told of each wait for the device (true before, false after); false to stop instead of waiting.
+    bool deviceWait(bool waiting);
+    // Ends the run's stretch of waiting for the device once a break has outlasted the last wait.
+    void endWaitStretch();
+    void report() const {
+        if (m_hooks.progress) {
+            m_hooks.progress(m_progress);
+        }
+    }
     // Every line goes out through here, with control characters shown escaped (see logtext.h).
     void log(const std::string& line) const { m_hooks.log(escapeControls(line)); }
     bool stopRequested() const { return m_hooks.stopRequested && m_hooks.stopRequested(); }
@@ -90,6 +103,8 @@ private:
     DestinationFolder m_destination;
     FlushList m_flushList;
     RunProgress m_progress;
+    std::chrono::steady_clock::time_point m_waitStarted; // of the wait under way or the last one
+    std::chrono::steady_clock::time_point m_waitEnded;
 };
 
 CopyRunResult CopyRun::run() {
@@ -151,7 +166,8 @@ bool CopyRun::readList() {
         throw std::system_error(errno, std::generic_category(), playlistFolder);
     }
     m_resolver.emplace(m_sourceDir.get(), *kind);
-    m_progress = {0, m_list.size(), 0, 0};
+    m_progress = {};
+    m_progress.entries = m_list.size();
     return true;
 }
 
@@ -193,7 +209,7 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
         break;
     }
     m_destination.addMade(name, index);
-    m_flushList.add(destDir, m_destination.device(), m_destination.path());
+    m_flushList.add(m_destination.device(), m_destination.path());
     return Outcome::Found;
 }
 
@@ -212,21 +228,25 @@ CopyRun::Outcome CopyRun::nameTaken(std::size_t index, const std::string& source
     return Outcome::Error;
 }
 
-// Flushes what was copied and logs the summary line.
+// Settles what was copied and logs the summary line.
 void CopyRun::finish() {
-    // A stopped run flushes nothing: what was copied is complete, and Ctrl-C means "stop now".
-    if (m_result.status != CopyRunResult::Status::Interrupted) {
-        m_result.errors += m_flushList.flush([this](const std::string& line) { log(line); });
+    // A stopped run flushes nothing: what was copied is complete, and Ctrl-C means "stop now". The same holds
+    // for a stop while the flush waits.
+    if (m_result.status != CopyRunResult::Status::Interrupted &&
+        !m_flushList.flush(
+            m_copier.writeBehind(), [this](const std::string& line) { log(line); }, m_result.errors)) {
+        m_result.status = CopyRunResult::Status::Interrupted;
+        m_result.stoppedWhileFlushing = true;
     }
     m_result.entries = m_list.size();
     log(summaryLine(m_result.found, m_result.entries));
 }
 
 void CopyRun::entryDone(std::size_t index) {
-    m_progress = {index + 1, m_list.size(), 0, 0};
-    if (m_hooks.progress) {
-        m_hooks.progress(m_progress);
-    }
+    endWaitStretch();
+    m_progress.entriesDone = index + 1;
+    m_progress.fileDone = m_progress.fileSize = 0;
+    report();
     if (m_hooks.afterEntry) {
         m_hooks.afterEntry();
     }
@@ -234,11 +254,38 @@ void CopyRun::entryDone(std::size_t index) {
 
 bool CopyRun::copyProgress(std::uint64_t done, std::uint64_t total) {
     if (m_hooks.progress) {
+        endWaitStretch();
         m_progress.fileDone = done;
         m_progress.fileSize = total;
         m_hooks.progress(m_progress);
     }
     return !stopRequested();
+}
+
+bool CopyRun::deviceWait(bool waiting) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!waiting) {
+        m_waitEnded = now;
+        return true;
+    }
+    // A wait after a break shorter than the last wait goes on the same stretch.
+    if (m_progress.deviceWaitSince == std::chrono::steady_clock::time_point{} ||
+        now - m_waitEnded > m_waitEnded - m_waitStarted) {
+        m_progress.deviceWaitSince = now;
+    }
+    m_waitStarted = now;
+    report();
+    return !stopRequested();
+}
+
+void CopyRun::endWaitStretch() {
+    if (m_progress.deviceWaitSince == std::chrono::steady_clock::time_point{}) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_waitEnded > m_waitEnded - m_waitStarted) {
+        m_progress.deviceWaitSince = {};
+    }
 }
 
 } // namespace

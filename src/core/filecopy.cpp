@@ -44,6 +44,18 @@ CopyResult interrupted() {
 bool isOk(const CopyResult& result) {
     return result.status == CopyResult::Status::Copied;
 }
+// A wait for the device that did not end well, as the copy's result; nothing when it did.
+std::optional<CopyResult> afterWait(const WriteBehind::Waited& waited) {
+    switch (waited.status) {
+    case WriteBehind::Waited::Status::Done:
+        break;
+    case WriteBehind::Waited::Status::Stopped:
+        return interrupted();
+    case WriteBehind::Waited::Status::Failed:
+        return failed(waited.error);
+    }
+    return std::nullopt;
+}
 
 // Errors meaning "this way of copying isn't available here", after which the next way is tried.
 bool unsupported(int error) {
@@ -103,7 +115,7 @@ std::optional<mode_t> readUmask(const char* statusPath) {
 
 // Without /proc the umask stays unknown: rather than set and restore it (which races with any other thread
 // creating files meanwhile), every copy then sets its permission bits itself, a call more per file.
-FileCopier::FileCopier() : m_umask(readUmask()) {}
+FileCopier::FileCopier(const WriteBehind::Limits& limits) : m_umask(readUmask()), m_writeBehind(limits) {}
 
 FileCopier::~FileCopier() = default;
 
@@ -153,10 +165,22 @@ CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDi
         sys::fstat(destDir, &folder) == 0 && m_swept.emplace(folder.st_dev, folder.st_ino).second) {
         removeStaleTemporaries(destDir);
     }
-    if (m_devices[destDevice].publish == Publish::AnonymousTemporary) {
-        return copyAnonymous(target);
+    return copyFile(target);
+}
+
+CopyResult FileCopier::copyFile(Target& target) {
+    auto result = m_devices[target.destDevice].publish == Publish::AnonymousTemporary ? copyAnonymous(target)
+                                                                                      : copyNamed(target);
+    if (isOk(result)) {
+        m_writeBehind.published();
+    } else {
+        m_writeBehind.dropFile();
     }
-    return copyNamed(target);
+    return result;
+}
+
+std::optional<CopyResult> FileCopier::afterChunk(std::uint64_t count) {
+    return afterWait(m_writeBehind.written(count));
 }
 
 CopyResult FileCopier::copyAnonymous(Target& target) {
@@ -169,9 +193,14 @@ CopyResult FileCopier::copyAnonymous(Target& target) {
         }
         return failed(errno);
     }
+    m_writeBehind.beginFile(out.get(), target.destDir, target.destDevice);
     auto result = writeCopy(target, out.get());
     if (!isOk(result)) {
         return result; // the anonymous file vanishes when out closes
+    }
+    // Its data on the device before its name, where the write-behind settles here.
+    if (auto waited = afterWait(m_writeBehind.endFile())) {
+        return *waited;
     }
 
     // Linking through /proc needs no privilege; AT_EMPTY_PATH is the way where /proc isn't mounted.
@@ -201,9 +230,13 @@ CopyResult FileCopier::copyNamed(Target& target) {
         probeRename(target, temporary);
     }
     // From here every way out but publishing removes the temporary file (its destructor).
+    m_writeBehind.beginFile(temporary.fd(), target.destDir, target.destDevice);
     auto result = writeCopy(target, temporary.fd());
     if (!isOk(result)) {
         return result;
+    }
+    if (auto waited = afterWait(m_writeBehind.endFile())) {
+        return *waited;
     }
     if (const int error = temporary.closeWriter(); error != 0) {
         return failed(error);
@@ -332,6 +365,9 @@ CopyResult FileCopier::copyData(int in, int out, std::uint64_t size, std::pair<d
                 return done < size ? sourceChanged() : CopyResult{};
             }
             done += static_cast<std::uint64_t>(copied);
+            if (auto waited = afterChunk(static_cast<std::uint64_t>(copied))) {
+                return *waited;
+            }
             if (progress && !progress(done, std::max(done, size))) {
                 return interrupted();
             }
@@ -365,6 +401,9 @@ CopyResult FileCopier::bufferedCopy(int in, int out, std::uint64_t done, std::ui
             written += put;
         }
         done += static_cast<std::uint64_t>(got);
+        if (auto waited = afterChunk(static_cast<std::uint64_t>(got))) {
+            return *waited;
+        }
         if (progress && !progress(done, std::max(done, size))) {
             return interrupted();
         }

@@ -19,8 +19,12 @@
 // copy_file_range, then a read/write loop through one reused buffer. The copy keeps the source's modification
 // time and permission bits where the destination can hold them: a file system that refuses them (EPERM,
 // EOPNOTSUPP, EINVAL: FAT has no permission bits) still gets the data and nothing is said, while any other
-// failure there (an I/O error) fails the copy. Nothing is flushed here: the caller flushes the file system
-// once at the end.
+// failure there (an I/O error) fails the copy. The data written is kept within a bound of what is on the
+// device (see writebehind.h): a copy may wait for the device between chunks and before its name is given, and
+// a stop asked for by the wait hook then interrupts it as the progress callback does. The caller settles each
+// device it copied to at the end (writeBehind().settle).
+
+#include "writebehind.h"
 
 #include <cstdint>
 #include <functional>
@@ -53,7 +57,7 @@ using CopyProgress = std::function<bool(std::uint64_t done, std::uint64_t total)
 
 class FileCopier {
 public:
-    FileCopier();
+    explicit FileCopier(const WriteBehind::Limits& limits = {});
     ~FileCopier();
     FileCopier(const FileCopier&) = delete;
     FileCopier& operator=(const FileCopier&) = delete;
@@ -75,6 +79,9 @@ public:
     enum class Publish { AnonymousTemporary, NamedTemporary, CheckedRename };
     // The way this copier publishes into the file system that holds destDir, as probed so far.
     Publish publishMethod(int destDir) const;
+
+    // What this copier has written and not yet waited for, per device.
+    WriteBehind& writeBehind() { return m_writeBehind; }
 
     // The size of the read/write buffer, used where the kernel can't copy by itself.
     static constexpr std::size_t bufferSize = 1 << 20;
@@ -99,6 +106,10 @@ private:
                             const CopyProgress& progress);
     CopyResult keepAttributes(int out, const struct stat& source) const;
 
+    // The copy of a file, published or not; its write-behind is ended or dropped around it.
+    CopyResult copyFile(Target& target);
+    // Tells the write-behind of count bytes just written; a failure or a stop while it waited.
+    std::optional<CopyResult> afterChunk(std::uint64_t count);
     CopyResult copyAnonymous(Target& target);
     CopyResult copyNamed(Target& target);
     CopyResult publishNamed(Target& target, TemporaryFile& temporary);
@@ -113,6 +124,7 @@ private:
     std::map<std::pair<dev_t, dev_t>, Methods> m_methods;
     std::unique_ptr<char[]> m_buffer;
     std::optional<mode_t> m_umask; // none when it could not be read
+    WriteBehind m_writeBehind;
 };
 
 // The process's umask as /proc/self/status shows it ("Umask:" line, Linux 4.7 and later), read from

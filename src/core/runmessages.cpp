@@ -47,4 +47,12 @@ std::string stoppedLine() {
     return "Stopped before the end of the playlist.";
 }
 
+std::string stoppedLine(const CopyRunResult& result) {
+    if (result.stoppedWhileFlushing) {
+        return "Stopped while the copies were written to the device: they are complete, but eject the device "
+               "before unplugging it.";
+    }
+    return stoppedLine();
+}
+
 } // namespace carrytune

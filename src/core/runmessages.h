@@ -28,5 +28,8 @@ std::string startFailureLine(StartFailure failure, std::string_view path, std::s
 
 // The line that follows the summary of a run stopped before its end.
 std::string stoppedLine();
+// The same for the run of result: after its last entry, while the copies were written to the device, it says
+// that they are complete.
+std::string stoppedLine(const CopyRunResult& result);
 
 } // namespace carrytune

@@ -15,6 +15,10 @@ const SysCallTable realCalls{
     [](int fd, const void* buffer, std::size_t size) { return ::write(fd, buffer, size); },
     [](int in, int out, std::size_t size) { return ::copy_file_range(in, nullptr, out, nullptr, size, 0); },
     [](int fd) { return ::syncfs(fd); },
+    [](int fd, off_t offset, off_t length, unsigned flags) {
+        return ::sync_file_range(fd, offset, length, flags);
+    },
+    [](int fd) { return ::fdatasync(fd); },
     [](int dir, mode_t mode) { return ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); },
     [](int dir, const char* name, int flags) { return ::unlinkat(dir, name, flags); },
     [](int fd, mode_t mode) { return ::fchmod(fd, mode); },
@@ -48,6 +52,14 @@ int syncfs(int fd) {
     return retryOnEintr([&] { return calls.syncfs(fd); });
 }
 
+int syncFileRange(int fd, off_t offset, off_t length, unsigned flags) {
+    return retryOnEintr([&] { return calls.syncFileRange(fd, offset, length, flags); });
+}
+
+int fdatasync(int fd) {
+    return retryOnEintr([&] { return calls.fdatasync(fd); });
+}
+
 int openAnonymous(int dir, mode_t mode) {
     return retryOnEintr([&] { return calls.openAnonymous(dir, mode); });
 }
@@ -74,6 +86,10 @@ int fstat(int fd, struct stat* st) {
 
 int fstatat(int dir, const char* path, struct stat* st, int flags) {
     return retryOnEintr([&] { return ::fstatat(dir, path, st, flags); });
+}
+
+int fstatfs(int fd, struct statfs* st) {
+    return retryOnEintr([&] { return ::fstatfs(fd, st); });
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to) {

@@ -100,7 +100,7 @@ void BackgroundRun::run(const std::string& playlist) {
         if (m_startFailure) {
             log(carrytune::startFailureLine(*m_startFailure, playlist, m_result.reason));
         } else if (m_result.status == CopyRunResult::Status::Interrupted) {
-            log(carrytune::stoppedLine());
+            log(carrytune::stoppedLine(m_result));
         }
     }
     QMetaObject::invokeMethod(this, &BackgroundRun::onThreadEnded, Qt::QueuedConnection);
