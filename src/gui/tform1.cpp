@@ -23,9 +23,11 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
+#include <QToolTip>
 #include <QTreeView>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 TForm1* Form1 = nullptr;
@@ -38,6 +40,8 @@ constexpr int reportIntervalMs = 50;
 // before it appends more.
 constexpr qsizetype linesPerBlock = 1000;
 constexpr qint64 appendBudgetMs = 25;
+// A run that has been waiting for its device this long says so; shorter waits pass unmentioned.
+constexpr std::chrono::milliseconds deviceWaitShown{250};
 
 // The path of the one local file (not a folder) a drag carries, or empty when it carries anything else.
 QString draggedFile(const QMimeData* data) {
@@ -141,6 +145,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     move(placedInside(QRect(property("screenPosition").toPoint(), size()), screen()->availableGeometry()));
     RunProgress->hide();
+    m_copyingToolTip = RunProgress->toolTip();
+    m_deviceWaitToolTip = RunProgress->property("deviceWaitToolTip").toString();
     Button1->setFocus();
     Log->installEventFilter(this);
 
@@ -212,7 +218,10 @@ void TForm1::Button2Click() {
 
 void TForm1::showRunReports() {
     const bool caughtUp = appendLines();
-    RunProgress->setValue(progressValue(m_run.progress(), RunProgress->maximum()));
+    const carrytune::RunProgress progress = m_run.progress();
+    RunProgress->setValue(progressValue(progress, RunProgress->maximum()));
+    showDeviceWait(progress.deviceWaitSince != std::chrono::steady_clock::time_point{} &&
+                   std::chrono::steady_clock::now() - progress.deviceWaitSince >= deviceWaitShown);
     if (!caughtUp) {
         m_reportTimer.start(0); // more lines wait: go on once other events have had their turn
     } else if (m_runEnded) {
@@ -241,8 +250,21 @@ bool TForm1::appendLines() {
     return false;
 }
 
+void TForm1::showDeviceWait(bool waiting) {
+    const QString text = waiting ? m_deviceWaitToolTip : m_copyingToolTip;
+    if (RunProgress->toolTip() == text) {
+        return;
+    }
+    RunProgress->setToolTip(text);
+    // A tool tip on show keeps its text: show the new one in its place.
+    if (QToolTip::isVisible() && RunProgress->underMouse()) {
+        QToolTip::showText(QCursor::pos(), text, RunProgress);
+    }
+}
+
 void TForm1::endRun() {
     m_reportTimer.stop();
+    showDeviceWait(false);
     QApplication::restoreOverrideCursor();
     RunProgress->hide();
     Button2->setEnabled(true);

@@ -4,7 +4,8 @@
 // "Start!" runs the copy of the playlist named in Edit1 into the folder highlighted in DirectoryListBox, on a
 // thread of its own (BackgroundRun); this thread only shows what the run reports. The log is cleared, then
 // receives the run's lines in order, in batches a few times a second. While a run is under way "Start!" is
-// disabled, the busy cursor is shown and a thin progress bar under "Start!" moves; all three are restored on
+// disabled, the busy cursor is shown and a thin progress bar under "Start!" moves (its tool tip says "Writing
+// to the device…" while the run has been waiting for its device a while); all three are restored on
 // every way out of the run, and the focus goes back to "Start!" when the run took it from there. The rest of
 // the window and the About window stay usable during a run; a folder highlighted meanwhile receives the
 // entries still to come. Esc stops a run, and so does closing the window, which then closes once the run has
@@ -62,6 +63,8 @@ private:
     // Appends the run's lines to the log for a while; true when none wait any more.
     bool appendLines();
     void endRun();
+    // The progress bar's tool tip says whether the run is waiting for the device.
+    void showDeviceWait(bool waiting);
 
     BackgroundRun m_run;
     QTimer m_reportTimer;
@@ -71,6 +74,8 @@ private:
     bool m_runEnded = false; // the run's thread is done; lines may still wait
     bool m_closeRequested = false;
     QPointer<QWidget> m_focusAfterDisable;
+    QString m_copyingToolTip;    // the bar's tool tip as the form defines it
+    QString m_deviceWaitToolTip; // while the run waits for the device
 };
 
 // The one main window.
