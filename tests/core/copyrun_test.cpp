@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -447,6 +449,56 @@ TEST(copyrun_test, AFlushErrorIsLoggedBeforeTheSummary) {
     const auto rerun = runInto(playlist, f.dest);
     EXPECT_EQ(flushes, 1) << "nothing copied, nothing to flush";
     EXPECT_EQ(rerun.log, Lines{summaryLine(2, 2)});
+}
+
+// A stop while the run waits for the device at its end ends the wait there: the copies stay, whole, what is
+// left of the flush is left to the system, and the run tells it stopped while flushing. While it waited, its
+// progress said so.
+TEST(copyrun_test, AStopDuringTheFinalFlushEndsTheWait) {
+    Fixture f;
+    struct statfs fs {};
+    ASSERT_EQ(::statfs(f.dest.c_str(), &fs), 0);
+    if (fs.f_type == 0x01021994) {
+        GTEST_SKIP() << "the temporary folder is on a tmpfs, which has no device to wait for";
+    }
+    // Under the first bound: its steps are all waited for at the end, one by one.
+    test::writeFile(f.music + "/big.mp3", test::noiseBytes(4 << 20, 6));
+    const auto playlist = f.playlist("list.pls", pls({"big.mp3", "a.mp3"}));
+    test::SysCallSeam seam;
+    static int waits, flushes;
+    static bool stop;
+    waits = flushes = 0;
+    stop = false;
+    seam.calls().syncFileRange = [](int fd, off_t offset, off_t length, unsigned flags) {
+        if ((flags & SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+            ++waits;
+            stop = true; // asked for while this wait is under way
+        }
+        return sys::realTable().syncFileRange(fd, offset, length, flags);
+    };
+    seam.calls().syncfs = [](int fd) {
+        ++flushes;
+        return sys::realTable().syncfs(fd);
+    };
+    CopyRunHooks hooks;
+    bool waitShown = false;
+    hooks.progress = [&](const RunProgress& p) {
+        waitShown = waitShown || p.deviceWaitSince != std::chrono::steady_clock::time_point{};
+    };
+    hooks.stopRequested = [] { return stop; };
+    const auto run = runInto(playlist, f.dest, hooks);
+
+    if (waits == 0) {
+        GTEST_SKIP() << "the file system cloned the file: nothing to wait for";
+    }
+    EXPECT_EQ(run.result.status, Status::Interrupted);
+    EXPECT_TRUE(run.result.stoppedWhileFlushing);
+    EXPECT_EQ(run.log, Lines{summaryLine(2, 2)});
+    EXPECT_EQ(waits, 1) << "waited on after the stop";
+    EXPECT_EQ(flushes, 0) << "flushed after the stop";
+    EXPECT_TRUE(waitShown);
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "big.mp3"}));
+    EXPECT_TRUE(test::readFile(f.dest + "/big.mp3") == test::readFile(f.music + "/big.mp3"));
 }
 
 // Past a few lookups a folder is listed once instead of looked up per name. The answers must stay those of a
