@@ -2,6 +2,8 @@
 // temporary folder on the run's own thread, with the window's state observed while the run is held at a
 // chosen point of its progress.
 
+#include "runmessages.h"
+#include "syscall_seam.h"
 #include "tdirectorylistbox.h"
 #include "tdrivecombobox.h"
 #include "tform1.h"
@@ -33,9 +35,12 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
+#include <atomic>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <thread>
 
 namespace {
@@ -237,6 +242,8 @@ private slots:
     void stopEndsARunAndRemovesThePartialCopy_data();
     void stopEndsARunAndRemovesThePartialCopy();
     void windowAnswersDuringARun();
+    void waitingForTheDeviceIsShown_data();
+    void waitingForTheDeviceIsShown();
     void runIntoTheDialogsLastFolderCostsNoMoreThanElsewhere();
     void aboutButtonShowsTheAboutWindow();
     void screenshot();
@@ -1038,6 +1045,80 @@ void TForm1Test::windowAnswersDuringARun() {
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
     QVERIFY(m_form->Edit1->text().endsWith(QLatin1Char('x')));
     QCOMPARE(filesIn(path("dest/sub")), QStringList({"small.mp3"}));
+}
+
+// The run's first wait for the device, held in the seam until the test lets it go on.
+struct DeviceWaitGate {
+    static inline QSemaphore entered{0};
+    static inline QSemaphore open{0};
+    static inline std::atomic<int> waits = 0;
+
+    static int syncFileRange(int fd, off_t offset, off_t length, unsigned flags) {
+        if ((flags & SYNC_FILE_RANGE_WAIT_AFTER) != 0 && waits++ == 0) {
+            entered.release();
+            open.tryAcquire(1, 60000);
+        }
+        return carrytune::sys::realTable().syncFileRange(fd, offset, length, flags);
+    }
+};
+
+void TForm1Test::waitingForTheDeviceIsShown_data() {
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("the wait ends") << false;
+    QTest::newRow("Esc during the final flush") << true;
+}
+
+// While the run waits for the device (here its final flush, held in its first wait), the bar's tool tip says
+// so; Esc then ends the flush at that wait, the copies whole, and the log says the run stopped while writing.
+void TForm1Test::waitingForTheDeviceIsShown() {
+    QFETCH(bool, stop);
+    const QByteArray large = writeLargeThenSmall(); // under the first bound: waited for at the end
+    QVERIFY(QDir().mkpath(path("dest")));
+    struct statfs fs {};
+    QCOMPARE(::statfs(QFile::encodeName(path("dest")).constData(), &fs), 0);
+    if (fs.f_type == 0x01021994) {
+        QSKIP("the temporary folder is on a tmpfs, which has no device to wait for");
+    }
+    m_form->Edit1->setText(path("lists/party.pls"));
+    m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest")));
+    const QString copying = m_form->RunProgress->toolTip();
+    carrytune::test::SysCallSeam seam;
+    DeviceWaitGate::entered.acquire(DeviceWaitGate::entered.available());
+    DeviceWaitGate::open.acquire(DeviceWaitGate::open.available());
+    DeviceWaitGate::waits = 0;
+    seam.calls().syncFileRange = &DeviceWaitGate::syncFileRange;
+    const auto letGo = qScopeGuard([this] {
+        DeviceWaitGate::open.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 60000);
+    });
+
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(DeviceWaitGate::entered.available() > 0 || !m_form->running(), 30000);
+    if (DeviceWaitGate::entered.available() == 0) {
+        QSKIP("the file system cloned the file: nothing to wait for");
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->RunProgress->toolTip(),
+                              QStringLiteral("Writing to the device\u2026; Esc stops the run"), 10000);
+    QCOMPARE(m_form->RunProgress->value(), m_form->RunProgress->maximum());
+    if (stop) {
+        QTest::keyClick(m_form->Log, Qt::Key_Escape);
+    }
+    DeviceWaitGate::open.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+
+    QStringList expected{QStringLiteral("Всего 2 файлов из 2")};
+    if (stop) {
+        carrytune::CopyRunResult stopped;
+        stopped.stoppedWhileFlushing = true;
+        expected << QString::fromStdString(carrytune::stoppedLine(stopped));
+        QCOMPARE(DeviceWaitGate::waits.load(), 1);
+    } else {
+        QVERIFY(DeviceWaitGate::waits.load() > 1);
+    }
+    QCOMPARE(logLines(*m_form), expected);
+    QCOMPARE(readFile(path("dest/large.flac")), large);
+    QCOMPARE(readFile(path("dest/small.mp3")), QByteArray("small"));
+    QCOMPARE(m_form->RunProgress->toolTip(), copying);
 }
 
 void TForm1Test::eventsOfARun(const QString& destination, const QString& dialogFolder, int count,
