@@ -64,7 +64,7 @@ namespace carrytune {
 
 struct WriteBehindLimits {
     std::uint64_t step = 1 << 20;         // a file's data is handed to writeback this much at a time
-    std::uint64_t initialBound = 8 << 20; // the bound until the device's speed is measured
+    std::uint64_t initialBound = 4 << 20; // the bound until the device's speed is measured
     std::uint64_t minBound = 2 << 20;
     std::uint64_t maxBound = 64 << 20;
     std::chrono::milliseconds drainTime{500}; // the bound: this long at the device's measured speed
