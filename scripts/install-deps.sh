@@ -12,6 +12,7 @@ packages=(
     exfatprogs exfat-fuse        # a real exFAT file system for the copy tests
     util-linux                   # losetup, mount
     strace                       # system-call faults injected into the command line's tests
+    python3-fusepy               # the slow stick: a FUSE folder that paces its writes (bench/slowstick)
     clang libclang-rt-14-dev     # libFuzzer and the sanitizers' runtimes for scripts/fuzz.sh
     dpkg-dev file                # the Debian package: dpkg-shlibdeps, and the file type check before it
     lintian desktop-file-utils appstream man-db   # the package's checks

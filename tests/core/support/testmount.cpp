@@ -1,7 +1,10 @@
 #include "testmount.h"
 
+#include "process.h"
+
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,12 +111,74 @@ TestMount TestMount::exfat(std::size_t sizeBytes) {
     return mount;
 }
 
+TestMount TestMount::slowStick(std::uint64_t bytesPerSecond, std::size_t sizeBytes) {
+    TestMount mount;
+    mount.m_base = newBase();
+    mount.m_mountPoint = mount.m_base + "/stick";
+    const std::string backing = mount.m_base + "/backing", paced = mount.m_base + "/paced";
+    for (const auto& folder : {mount.m_mountPoint, backing, paced}) {
+        ::mkdir(folder.c_str(), 0755);
+    }
+    const std::string mkfs = findTool("mkfs.ext4"), losetup = findTool("losetup");
+    if (mkfs.empty() || losetup.empty()) {
+        mount.m_why = "mkfs.ext4 or losetup is missing";
+        return mount;
+    }
+    std::string output;
+    // Debian's own python3, for which python3-fusepy is installed.
+    if (runCommand("/usr/bin/python3 -c 'import fusepy'", &output) != 0) {
+        mount.m_why = "python3-fusepy is missing (scripts/install-deps.sh installs it)";
+        return mount;
+    }
+    if (runCommand("/usr/bin/python3 '" CARRYTUNE_THROTTLEFS "' '" + backing + "' '" + paced + "' " +
+                       std::to_string(bytesPerSecond) + " >'" + mount.m_base + "/pacer.log' 2>&1 & echo $!",
+                   &output) != 0) {
+        mount.m_why = "the pacing FUSE folder could not start: " + output;
+        return mount;
+    }
+    mount.m_pacer = static_cast<pid_t>(std::atoi(output.c_str()));
+    struct stat base {};
+    ::stat(mount.m_base.c_str(), &base);
+    const bool up = waitUntil(
+        [&] {
+            struct stat st {};
+            return ::stat(paced.c_str(), &st) == 0 && st.st_dev != base.st_dev;
+        },
+        std::chrono::seconds(20));
+    if (!up) {
+        mount.m_why = "the pacing FUSE folder did not come up";
+        return mount;
+    }
+    mount.m_pacedFolder = paced;
+    // The image is made at full speed on the backing folder; only the stick's own writes are paced.
+    const std::string image = backing + "/stick.img";
+    if (runCommand("truncate -s " + std::to_string(sizeBytes) + " '" + image + "' && '" + mkfs + "' -q -F '" +
+                       image + "'",
+                   &output) != 0) {
+        mount.m_why = "mkfs.ext4 failed: " + output;
+        return mount;
+    }
+    if (runCommand("'" + losetup + "' -f --show '" + paced + "/stick.img'", &output) != 0) {
+        mount.m_why = "losetup was refused: " + output;
+        return mount;
+    }
+    mount.m_loopDevice = output.substr(0, output.find('\n'));
+    if (::mount(mount.m_loopDevice.c_str(), mount.m_mountPoint.c_str(), "ext4", 0, nullptr) != 0) {
+        mount.m_why = "mounting the stick was refused: " + std::string(std::strerror(errno));
+        return mount;
+    }
+    mount.m_mounted = true;
+    return mount;
+}
+
 TestMount::TestMount(TestMount&& other) noexcept
     : m_base(std::move(other.m_base)), m_mountPoint(std::move(other.m_mountPoint)),
-      m_loopDevice(std::move(other.m_loopDevice)), m_why(std::move(other.m_why)),
+      m_loopDevice(std::move(other.m_loopDevice)), m_pacedFolder(std::move(other.m_pacedFolder)),
+      m_pacer(std::exchange(other.m_pacer, 0)), m_why(std::move(other.m_why)),
       m_mounted(std::exchange(other.m_mounted, false)) {
     other.m_base.clear();
     other.m_loopDevice.clear();
+    other.m_pacedFolder.clear();
 }
 
 TestMount::~TestMount() {
@@ -130,6 +195,17 @@ void TestMount::unmount() {
     if (!m_loopDevice.empty()) {
         runCommand("'" + findTool("losetup") + "' -d '" + m_loopDevice + "'");
         m_loopDevice.clear();
+    }
+    if (!m_pacedFolder.empty()) {
+        // The loop device lets go of its image asynchronously: the folder is busy until it has.
+        waitUntil([this] { return ::umount2(m_pacedFolder.c_str(), 0) == 0 || errno != EBUSY; },
+                  std::chrono::seconds(30));
+        ::umount2(m_pacedFolder.c_str(), MNT_DETACH);
+        m_pacedFolder.clear();
+    }
+    if (m_pacer > 0) {
+        ::kill(m_pacer, SIGTERM);
+        m_pacer = 0;
     }
     if (!m_base.empty()) {
         removeTree(m_base);

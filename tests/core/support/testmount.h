@@ -1,13 +1,15 @@
 #pragma once
-// File systems mounted by a test: a small tmpfs, an exFAT image through FUSE. Each unmounts itself at the
-// end. Where this machine refuses to mount, available() is false and why() says what was refused: the test
-// then skips with that message.
+// File systems mounted by a test: a small tmpfs, an exFAT image through FUSE, a slow stick. Each unmounts
+// itself at the end. Where this machine refuses to mount, available() is false and why() says what was
+// refused: the test then skips with that message.
 
 #include "tempdir.h"
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <sys/types.h>
 
 namespace carrytune::test {
 
@@ -17,6 +19,10 @@ public:
     static TestMount tmpfs(std::size_t sizeBytes);
     // An exFAT file system of sizeBytes in an image file, on a loop device, mounted with mount.exfat-fuse.
     static TestMount exfat(std::size_t sizeBytes);
+    // A slow USB stick: an ext4 file system of sizeBytes in an image on a FUSE folder that paces its writes
+    // to bytesPerSecond (bench/slowstick/throttlefs.py, python3-fusepy), on a loop device, so that writing
+    // back to it takes as long as on a real stick. Unmounting waits until what is written has reached it.
+    static TestMount slowStick(std::uint64_t bytesPerSecond, std::size_t sizeBytes);
 
     TestMount(TestMount&& other) noexcept;
     TestMount& operator=(TestMount&&) = delete;
@@ -33,6 +39,8 @@ private:
     std::string m_base;
     std::string m_mountPoint;
     std::string m_loopDevice;
+    std::string m_pacedFolder; // a slow stick's FUSE folder, and the process serving it
+    pid_t m_pacer = 0;
     std::string m_why;
     bool m_mounted = false;
 };
