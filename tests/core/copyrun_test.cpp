@@ -3,6 +3,7 @@
 #include "syscall_seam.h"
 #include "tempdir.h"
 #include "testmount.h"
+#include "writebehind.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -462,7 +463,8 @@ TEST(copyrun_test, AStopDuringTheFinalFlushEndsTheWait) {
         GTEST_SKIP() << "the temporary folder is on a tmpfs, which has no device to wait for";
     }
     // Under the first bound: its steps are all waited for at the end, one by one.
-    test::writeFile(f.music + "/big.mp3", test::noiseBytes(4 << 20, 6));
+    const auto size = static_cast<std::size_t>(WriteBehindLimits{}.initialBound - (1 << 20));
+    test::writeFile(f.music + "/big.mp3", test::noiseBytes(size, 6));
     const auto playlist = f.playlist("list.pls", pls({"big.mp3", "a.mp3"}));
     test::SysCallSeam seam;
     static int waits, flushes;

@@ -8,6 +8,7 @@
 #include "tdrivecombobox.h"
 #include "tform1.h"
 #include "tform2.h"
+#include "writebehind.h"
 
 #include <QAbstractEventDispatcher>
 #include <QComboBox>
@@ -908,7 +909,9 @@ void TForm1Test::destinationIsReadForEachEntry() {
 }
 
 QByteArray TForm1Test::writeLargeThenSmall() {
-    const QByteArray large = patterned(4 << 20);
+    // Under the write-behind's first bound, so that its steps are waited for only at the end.
+    const QByteArray large =
+        patterned(static_cast<int>(carrytune::WriteBehindLimits{}.initialBound - (1 << 20)));
     writeFile(path("music/large.flac"), large);
     writeFile(path("music/small.mp3"), "small");
     writeFile(path("lists/party.pls"),
