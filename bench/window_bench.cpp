@@ -1,11 +1,14 @@
-// window_bench PLAYLIST DESTINATION [--choose-in-dialog]: one run in the real main window, offscreen, timed
-// from the click on "Start!" until the window is restored.
+// window_bench PLAYLIST DESTINATION [--choose-in-dialog] [--device NAME --bytes N]: one run in the real main
+// window, offscreen, timed from the click on "Start!" until the window is restored.
 //
 // Prints one line of tab-separated figures: the run's seconds, the GUI thread's longest time without
-// answering (the largest gap between ticks of a 10 ms timer, in ms), the log's line count, and the ms from
-// the progress bar's end to the window's restoring (the wait after the last copy). With --choose-in-dialog
-// the playlist is first chosen in the open dialog, as a user does, so that the dialog's last folder is the
-// playlist's folder (give DESTINATION as that folder to copy beside the playlist).
+// answering (the largest gap between ticks of a 10 ms timer, in ms), the log's line count, the ms from the
+// progress bar's end to the window's restoring (the wait after the last copy), and how far the bar ran ahead
+// of the device at most, in MiB ("-" without --device). With --choose-in-dialog the playlist is first chosen
+// in the open dialog, as a user does, so that the dialog's last folder is the playlist's folder (give
+// DESTINATION as that folder to copy beside the playlist). With --device the block device NAME ("loop3")
+// is watched at each tick: the bytes it has written since the click (/sys/block/NAME/stat), against the
+// bar's share of N, the bytes the run copies.
 
 #include "tdirectorylistbox.h"
 #include "tform1.h"
@@ -16,7 +19,9 @@
 #include <QFileDialog>
 #include <QTimer>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -48,19 +53,55 @@ private:
     std::function<void()> m_onHide;
 };
 
+// The bytes the block device name has written since it started, or nothing when it can't be read.
+std::optional<double> bytesWritten(const std::string& name) {
+    std::ifstream stat("/sys/block/" + name + "/stat");
+    double field = 0;
+    for (int i = 0; i < 7 && (stat >> field); ++i) {
+    }
+    return stat ? std::optional<double>(field * 512) : std::nullopt; // the 7th field: sectors written
+}
+
+struct Options {
+    bool chooseInDialog = false;
+    std::string device;
+    double bytes = 0;
+};
+
+std::optional<Options> parse(const QStringList& args) {
+    Options options;
+    for (qsizetype i = 3; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--choose-in-dialog")) {
+            options.chooseInDialog = true;
+        } else if (args[i] == QLatin1String("--device") && i + 1 < args.size()) {
+            options.device = args[++i].toStdString();
+        } else if (args[i] == QLatin1String("--bytes") && i + 1 < args.size()) {
+            options.bytes = args[++i].toDouble();
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (args.size() < 3 || options.device.empty() != (options.bytes == 0)) {
+        return std::nullopt;
+    }
+    return options;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const QStringList args = QApplication::arguments();
-    if (args.size() < 3 || (args.size() == 4 && args[3] != QLatin1String("--choose-in-dialog")) ||
-        args.size() > 4) {
-        std::fputs("usage: window_bench PLAYLIST DESTINATION [--choose-in-dialog]\n", stderr);
+    const auto options = parse(args);
+    if (!options) {
+        std::fputs(
+            "usage: window_bench PLAYLIST DESTINATION [--choose-in-dialog] [--device NAME --bytes N]\n",
+            stderr);
         return 2;
     }
     TForm1 form;
     form.show();
-    if (args.size() == 4) {
+    if (options->chooseInDialog) {
         chooseInDialog(form, args[1]);
     } else {
         form.Edit1->setText(args[1]);
@@ -72,12 +113,19 @@ int main(int argc, char** argv) {
     qint64 longestGap = 0;
     qint64 barFull = -1;
     qint64 restored = -1;
+    double deviceAtStart = 0;
+    double largestLead = 0;
     QTimer ticks;
     ticks.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         longestGap = std::max(longestGap, now - lastTick);
         lastTick = now;
+        if (!options->device.empty() && form.RunProgress->isVisible()) {
+            const double bar = options->bytes * form.RunProgress->value() / form.RunProgress->maximum();
+            largestLead =
+                std::max(largestLead, bar - (bytesWritten(options->device).value_or(0) - deviceAtStart));
+        }
     });
     // The window is restored when the bar hides: that moment ends the run's time.
     HideWatch watch([&] {
@@ -93,6 +141,7 @@ int main(int argc, char** argv) {
         }
     });
     QTimer::singleShot(0, &form, [&] {
+        deviceAtStart = options->device.empty() ? 0 : bytesWritten(options->device).value_or(0);
         clock.start();
         ticks.start(10);
         form.Button2->click();
@@ -100,8 +149,13 @@ int main(int argc, char** argv) {
     QApplication::exec();
 
     const qint64 endNs = restored;
-    std::printf("%.4f\t%.1f\t%d\t%.1f\n", double(endNs) / 1e9, double(longestGap) / 1e6,
+    std::printf("%.4f\t%.1f\t%d\t%.1f\t", double(endNs) / 1e9, double(longestGap) / 1e6,
                 form.Log->document()->blockCount() - (form.Log->toPlainText().isEmpty() ? 1 : 0),
                 barFull < 0 ? -1.0 : double(endNs - barFull) / 1e6);
+    if (options->device.empty()) {
+        std::puts("-");
+    } else {
+        std::printf("%.1f\n", largestLead / (1 << 20));
+    }
     return 0;
 }
