@@ -115,17 +115,8 @@ private:
 } // namespace
 
 EntryList parseWplText(std::string_view text, StopCheck& stop) {
-    EntryList entries;
-    MediaSources sources(entries);
-    switch (parseXml(text, sources, stop)) {
-    case XmlResult::WellFormed:
-    case XmlResult::Stopped:
-        return entries;
-    case XmlResult::NotWellFormed:
-        break;
-    }
-    entries = EntryList();
-    return MediaScan(text).run(stop);
+    return readXmlEntries<MediaSources>(
+        text, stop, [](std::string_view all, StopCheck& s) { return MediaScan(all).run(s); });
 }
 
 EntryList parseWplText(std::string_view text) {

@@ -11,6 +11,7 @@
 // Time is linear in the text's length, also for a single huge tag; memory beyond the text is a few MiB,
 // or about twice the longest tag or comment when that is longer.
 
+#include "entrylist.h"
 #include "stopcheck.h"
 
 #include <string_view>
@@ -35,5 +36,19 @@ enum class XmlResult { WellFormed, NotWellFormed, Stopped };
 // Parses text, telling handler as it goes; events may have been told before NotWellFormed or Stopped is
 // answered. stop is told of the bytes parsed.
 XmlResult parseXml(std::string_view text, XmlHandler& handler, StopCheck& stop);
+
+// The entries of an XML playlist: those a Handler made on the list puts in it while text is parsed (all of
+// them, or those before a stop), or, when text is not well-formed, only those scan(text, stop) finds in the
+// whole text.
+template <typename Handler, typename Scan>
+EntryList readXmlEntries(std::string_view text, StopCheck& stop, Scan scan) {
+    EntryList entries;
+    Handler handler(entries);
+    if (parseXml(text, handler, stop) != XmlResult::NotWellFormed) {
+        return entries;
+    }
+    entries = EntryList(); // what was read before the fault goes, memory and all, before the scan
+    return scan(text, stop);
+}
 
 } // namespace carrytune

@@ -97,17 +97,7 @@ EntryList scanTrackLocations(std::string_view text, StopCheck& stop) {
 } // namespace
 
 EntryList parseXspfText(std::string_view text, StopCheck& stop) {
-    EntryList entries;
-    TrackLocations locations(entries);
-    switch (parseXml(text, locations, stop)) {
-    case XmlResult::WellFormed:
-    case XmlResult::Stopped:
-        return entries;
-    case XmlResult::NotWellFormed:
-        break;
-    }
-    entries = EntryList();
-    return scanTrackLocations(text, stop);
+    return readXmlEntries<TrackLocations>(text, stop, scanTrackLocations);
 }
 
 EntryList parseXspfText(std::string_view text) {
