@@ -197,7 +197,7 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
         return nameTaken(index, source, holder.entry);
     }
     const auto copied =
-        m_copier.copy(m_sourceDir.get(), source, destDir, m_destination.device(), name,
+        m_copier.copy(m_sourceDir.get(), source, destDir, m_destination.id(), name,
                       [this](std::uint64_t done, std::uint64_t total) { return copyProgress(done, total); });
     switch (copied.status) {
     case CopyResult::Status::Interrupted:

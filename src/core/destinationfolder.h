@@ -48,6 +48,7 @@ public:
     int error() const { return m_error; }
     const std::string& path() const { return m_path; }
     dev_t device() const { return m_id.device; }
+    FileId id() const { return m_id; }
 
     // What the open folder holds under a name.
     struct Holder {

@@ -134,17 +134,17 @@ CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDi
     if (sys::fstat(destDir, &destStat) != 0) {
         return failed(errno);
     }
-    return copy(sourceDir, source, destDir, destStat.st_dev, name, progress);
+    return copy(sourceDir, source, destDir, FileId{destStat.st_dev, destStat.st_ino}, name, progress);
 }
 
-CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDir, dev_t destDevice,
+CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDir, FileId destFolder,
                             const std::string& name, const CopyProgress& progress) {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer; it changes nothing for a regular file.
     Target target{
         UniqueFd(sys::openat(sourceDir, source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)),
         {},
         destDir,
-        destDevice,
+        destFolder.device,
         name,
         progress};
     if (!target.source) {
@@ -161,8 +161,7 @@ CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDi
     }
 
     // The first copy into a folder clears away what killed runs left there.
-    if (struct stat folder{};
-        sys::fstat(destDir, &folder) == 0 && m_swept.emplace(folder.st_dev, folder.st_ino).second) {
+    if (m_swept.insert(destFolder).second) {
         removeStaleTemporaries(destDir);
     }
     return copyFile(target);

@@ -24,6 +24,7 @@
 // a stop asked for by the wait hook then interrupts it as the progress callback does. The caller settles each
 // device it copied to at the end (writeBehind().settle).
 
+#include "folderlisting.h"
 #include "writebehind.h"
 
 #include <cstdint>
@@ -31,10 +32,10 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unordered_set>
 #include <utility>
 
 namespace carrytune {
@@ -71,8 +72,9 @@ public:
     // removed (should that removal fail too, the next copier's first copy into the folder removes it).
     CopyResult copy(int sourceDir, const std::string& source, int destDir, const std::string& name,
                     const CopyProgress& progress = {});
-    // The same, for a caller that knows the device of destDir already (st_dev of its fstat).
-    CopyResult copy(int sourceDir, const std::string& source, int destDir, dev_t destDevice,
+    // The same, for a caller that knows destDir's device and inode already (of its fstat): a call less per
+    // file.
+    CopyResult copy(int sourceDir, const std::string& source, int destDir, FileId destFolder,
                     const std::string& name, const CopyProgress& progress = {});
 
     // How copies into a folder's file system are published, as learnt by probing.
@@ -120,7 +122,7 @@ private:
     CopyResult publishFailed(Target& target, int error, bool stillThere) const;
 
     std::map<dev_t, Device> m_devices;
-    std::set<std::pair<dev_t, ino_t>> m_swept; // folders already rid of stale temporary files
+    std::unordered_set<FileId, FileIdHash> m_swept; // folders already rid of stale temporary files
     std::map<std::pair<dev_t, dev_t>, Methods> m_methods;
     std::unique_ptr<char[]> m_buffer;
     std::optional<mode_t> m_umask; // none when it could not be read
