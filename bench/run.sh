@@ -54,15 +54,9 @@ CLI=$BUILD_DIR/src/cli/carrytune-cli
 READERS=$BUILD_DIR/bench/readers_bench
 
 # --- fixtures -------------------------------------------------------------------------------------------------
-in_memory() { case $(stat -f -c %T "$1" 2>/dev/null) in tmpfs | ramfs) return 0 ;; *) return 1 ;; esac; }
-if [[ -z ${BENCH_DIR:-} ]]; then
-    for candidate in "${TMPDIR:-/tmp}" /tmp /var/tmp "$BUILD_DIR"; do
-        if [[ -d $candidate && -w $candidate ]] && ! in_memory "$candidate"; then
-            BENCH_DIR=$candidate
-            break
-        fi
-    done
-fi
+# shellcheck source=bench/fixturefolder.sh
+source "$ROOT/bench/fixturefolder.sh"
+BENCH_DIR=$(fixture_folder "$BUILD_DIR")
 WORK=$(mktemp -d "${BENCH_DIR:?no folder on disk for the fixtures}/carrytune-bench.XXXXXX")
 MNT=$WORK/tmpfs
 mounted=0

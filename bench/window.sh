@@ -51,15 +51,9 @@ WINDOW=$BUILD_DIR/bench/window_bench
 export QT_QPA_PLATFORM=offscreen
 
 # --- fixtures -------------------------------------------------------------------------------------------------
-in_memory() { case $(stat -f -c %T "$1" 2>/dev/null) in tmpfs | ramfs) return 0 ;; *) return 1 ;; esac; }
-if [[ -z ${BENCH_DIR:-} ]]; then
-    for candidate in "${TMPDIR:-/tmp}" /tmp /var/tmp "$BUILD_DIR"; do
-        if [[ -d $candidate && -w $candidate ]] && ! in_memory "$candidate"; then
-            BENCH_DIR=$candidate
-            break
-        fi
-    done
-fi
+# shellcheck source=bench/fixturefolder.sh
+source "$ROOT/bench/fixturefolder.sh"
+BENCH_DIR=$(fixture_folder "$BUILD_DIR")
 WORK=$(mktemp -d "${BENCH_DIR:?no folder on disk for the fixtures}/carrytune-window.XXXXXX")
 STICKS=()
 cleanup() {
