@@ -90,18 +90,10 @@ TestMount TestMount::exfat(std::size_t sizeBytes) {
             return mount;
         }
     }
+    if (!mount.makeLoopImage(image, sizeBytes, "'" + mkfs + "' -L CARRYTUNE", "mkfs.exfat", image)) {
+        return mount;
+    }
     std::string output;
-    if (runCommand("truncate -s " + std::to_string(sizeBytes) + " '" + image + "' && '" + mkfs +
-                       "' -L CARRYTUNE '" + image + "'",
-                   &output) != 0) {
-        mount.m_why = "mkfs.exfat failed: " + output;
-        return mount;
-    }
-    if (runCommand("'" + losetup + "' -f --show '" + image + "'", &output) != 0) {
-        mount.m_why = "losetup was refused: " + output;
-        return mount;
-    }
-    mount.m_loopDevice = output.substr(0, output.find('\n'));
     if (runCommand("'" + fuse + "' '" + mount.m_loopDevice + "' '" + mount.m_mountPoint + "'", &output) !=
         0) {
         mount.m_why = "mount.exfat-fuse was refused: " + output;
@@ -151,24 +143,33 @@ TestMount TestMount::slowStick(std::uint64_t bytesPerSecond, std::size_t sizeByt
     }
     mount.m_pacedFolder = paced;
     // The image is made at full speed on the backing folder; only the stick's own writes are paced.
-    const std::string image = backing + "/stick.img";
-    if (runCommand("truncate -s " + std::to_string(sizeBytes) + " '" + image + "' && '" + mkfs + "' -q -F '" +
-                       image + "'",
-                   &output) != 0) {
-        mount.m_why = "mkfs.ext4 failed: " + output;
+    if (!mount.makeLoopImage(backing + "/stick.img", sizeBytes, "'" + mkfs + "' -q -F", "mkfs.ext4",
+                             paced + "/stick.img")) {
         return mount;
     }
-    if (runCommand("'" + losetup + "' -f --show '" + paced + "/stick.img'", &output) != 0) {
-        mount.m_why = "losetup was refused: " + output;
-        return mount;
-    }
-    mount.m_loopDevice = output.substr(0, output.find('\n'));
     if (::mount(mount.m_loopDevice.c_str(), mount.m_mountPoint.c_str(), "ext4", 0, nullptr) != 0) {
         mount.m_why = "mounting the stick was refused: " + std::string(std::strerror(errno));
         return mount;
     }
     mount.m_mounted = true;
     return mount;
+}
+
+bool TestMount::makeLoopImage(const std::string& image, std::size_t sizeBytes, const std::string& format,
+                              const std::string& name, const std::string& attach) {
+    std::string output;
+    if (runCommand("truncate -s " + std::to_string(sizeBytes) + " '" + image + "' && " + format + " '" +
+                       image + "'",
+                   &output) != 0) {
+        m_why = name + " failed: " + output;
+        return false;
+    }
+    if (runCommand("'" + findTool("losetup") + "' -f --show '" + attach + "'", &output) != 0) {
+        m_why = "losetup was refused: " + output;
+        return false;
+    }
+    m_loopDevice = output.substr(0, output.find('\n'));
+    return true;
 }
 
 TestMount::TestMount(TestMount&& other) noexcept

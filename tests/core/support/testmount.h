@@ -35,6 +35,11 @@ public:
 private:
     TestMount() = default;
     void unmount();
+    // Makes an image file of sizeBytes, formats it with the command format + " 'image'" (what it is called in
+    // why() on failure: name), and attaches it, as the path attach, to a free loop device. False with why()
+    // set when a step fails.
+    bool makeLoopImage(const std::string& image, std::size_t sizeBytes, const std::string& format,
+                       const std::string& name, const std::string& attach);
 
     std::string m_base;
     std::string m_mountPoint;
