@@ -6,11 +6,11 @@
 // entries per second (sections or "&" for the two shapes), so equal rates across the sizes mean the time
 // grows linearly with the list.
 
-#include "entrylist.h"
-#include "m3ureader.h"
-#include "plsreader.h"
-#include "wplreader.h"
-#include "xspfreader.h"
+#include "playlist/entrylist.h"
+#include "playlist/m3ureader.h"
+#include "playlist/plsreader.h"
+#include "playlist/wplreader.h"
+#include "playlist/xspfreader.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

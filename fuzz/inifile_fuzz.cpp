@@ -1,7 +1,7 @@
 // libFuzzer target: an INI file from any bytes. Whatever the bytes, reading them must not crash, and a key's
 // first visit must agree with a lookup of that key.
 
-#include "inifile.h"
+#include "text/inifile.h"
 
 #include <cstddef>
 #include <cstdint>

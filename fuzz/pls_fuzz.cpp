@@ -2,8 +2,8 @@
 // order marks) and parsed. Whatever the bytes, this must not crash, trip a sanitizer or take long,
 // and the entries must be what the reader promises.
 
-#include "plsreader.h"
-#include "textencoding.h"
+#include "playlist/plsreader.h"
+#include "text/textencoding.h"
 
 #include <cstddef>
 #include <cstdint>

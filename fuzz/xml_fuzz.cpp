@@ -2,7 +2,7 @@
 // crash, trip a sanitizer or take long, and every element it reports opened it reports closed when the text
 // is well-formed.
 
-#include "xmlparser.h"
+#include "text/xmlparser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // libFuzzer target: XML character references decoded in any bytes. Decoding never makes text longer (no
 // reference is shorter than what it stands for) and leaves text without "&" as it is.
 
-#include "xmlrefs.h"
+#include "text/xmlrefs.h"
 
 #include <cstddef>
 #include <cstdint>

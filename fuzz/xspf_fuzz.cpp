@@ -1,8 +1,8 @@
 // libFuzzer target: an XSPF playlist from any bytes, decoded as a playlist file's bytes are (UTF-16 and byte
 // order marks) and parsed. Whatever the bytes, this must not crash, trip a sanitizer or take long.
 
-#include "textencoding.h"
-#include "xspfreader.h"
+#include "playlist/xspfreader.h"
+#include "text/textencoding.h"
 
 #include <cstddef>
 #include <cstdint>

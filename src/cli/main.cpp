@@ -6,9 +6,9 @@
 // could not be written (a full disk: said on standard error; the copies go on), 130 when stopped by SIGINT or
 // SIGTERM.
 
-#include "copyrun.h"
-#include "paths.h"
-#include "runmessages.h"
+#include "fs/paths.h"
+#include "run/copyrun.h"
+#include "run/runmessages.h"
 
 #include <cerrno>
 #include <csignal>

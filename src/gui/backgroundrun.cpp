@@ -1,7 +1,7 @@
 #include "backgroundrun.h"
 
-#include "paths.h"
-#include "runmessages.h"
+#include "fs/paths.h"
+#include "run/runmessages.h"
 
 #include <utility>
 

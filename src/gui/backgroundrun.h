@@ -12,8 +12,8 @@
 // requestStop() makes the run end at its next entry or chunk, the partial copy removed. Destroying the object
 // during a run stops it and waits for its thread.
 
-#include "copyrun.h"
-#include "runmessages.h"
+#include "run/copyrun.h"
+#include "run/runmessages.h"
 
 #include <QByteArray>
 #include <QObject>

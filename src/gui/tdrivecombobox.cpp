@@ -1,6 +1,6 @@
 #include "tdrivecombobox.h"
 
-#include "paths.h"
+#include "fs/paths.h"
 #include "tdirectorylistbox.h"
 #include "volumes.h"
 

@@ -8,7 +8,7 @@
 // it, else (never visited, or that folder is gone) its mount point. The volumes are read again each time the
 // popup opens, so a stick plugged in after start appears. Each item's data is its mount point, as bytes.
 
-#include "mounts.h"
+#include "fs/mounts.h"
 
 #include <QByteArray>
 #include <QComboBox>

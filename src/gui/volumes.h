@@ -3,7 +3,7 @@
 // (mount points, devices, types and labels), narrowed by carrytune::pickVolumes. Mount points are bytes, as
 // the file system holds them. Never empty: "/" is always there.
 
-#include "mounts.h"
+#include "fs/mounts.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // the final flush, with the summary so far and the stopped line.
 
 #include "process.h"
-#include "runmessages.h"
+#include "run/runmessages.h"
 #include "tempdir.h"
 #include "testmount.h"
 

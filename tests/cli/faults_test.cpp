@@ -2,9 +2,9 @@
 // real binary on a real disk. Each case names the call to fail by its position among the calls of that name,
 // found by first tracing the same run without the fault; so the failure lands on the same call every time.
 
+#include "copy/temporaryfile.h"
 #include "process.h"
 #include "tempdir.h"
-#include "temporaryfile.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // call (copy_file_range, or write where the data goes through the buffer) is held for a minute, the test
 // waits until the copy's file has grown past four chunks, and kills the program there.
 
+#include "copy/temporaryfile.h"
 #include "process.h"
 #include "tempdir.h"
-#include "temporaryfile.h"
 #include "testmount.h"
 
 #include <csignal>

@@ -2,13 +2,13 @@
 // temporary folder on the run's own thread, with the window's state observed while the run is held at a
 // chosen point of its progress.
 
-#include "runmessages.h"
+#include "copy/writebehind.h"
+#include "run/runmessages.h"
 #include "syscall_seam.h"
 #include "tdirectorylistbox.h"
 #include "tdrivecombobox.h"
 #include "tform1.h"
 #include "tform2.h"
-#include "writebehind.h"
 
 #include <QAbstractEventDispatcher>
 #include <QComboBox>

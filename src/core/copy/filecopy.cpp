@@ -1,0 +1,415 @@
+#include "copy/filecopy.h"
+
+#include "copy/temporaryfile.h"
+#include "fs/syscalls.h"
+#include "fs/unique_fd.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace carrytune {
+
+// What one copy works on: the opened source and the destination folder with the name to publish.
+struct FileCopier::Target {
+    UniqueFd source;
+    struct stat sourceStat {};
+    int destDir = -1;
+    dev_t destDevice = 0;
+    const std::string& name;
+    const CopyProgress& progress;
+};
+
+namespace {
+
+constexpr mode_t permissionBits = 0777;
+
+CopyResult failed(int error, std::string reason) {
+    return {CopyResult::Status::Failed, error, std::move(reason)};
+}
+CopyResult failed(int error) {
+    return failed(error, std::strerror(error));
+}
+CopyResult sourceChanged() {
+    return failed(EAGAIN, sourceChangedReason);
+}
+CopyResult interrupted() {
+    return {CopyResult::Status::Interrupted, 0, {}};
+}
+bool isOk(const CopyResult& result) {
+    return result.status == CopyResult::Status::Copied;
+}
+// A wait for the device that did not end well, as the copy's result; nothing when it did.
+std::optional<CopyResult> afterWait(const WriteBehind::Waited& waited) {
+    switch (waited.status) {
+    case WriteBehind::Waited::Status::Done:
+        break;
+    case WriteBehind::Waited::Status::Stopped:
+        return interrupted();
+    case WriteBehind::Waited::Status::Failed:
+        return failed(waited.error);
+    }
+    return std::nullopt;
+}
+
+// Errors meaning "this way of copying isn't available here", after which the next way is tried.
+bool unsupported(int error) {
+    return error == EXDEV || error == EOPNOTSUPP || error == EINVAL || error == ENOSYS || error == ENOTTY ||
+           error == EPERM || error == EBADF;
+}
+
+// Errors by which a file system says it can't hold an attribute (FAT has no permission bits), as opposed to
+// failing to write it (EIO).
+bool cannotHold(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == EINVAL || error == ENOSYS;
+}
+
+// Errors by which a file system may be refusing a name: exfat-fuse answers ENOENT for "a:b.mp3", vfat EINVAL,
+// others EILSEQ.
+bool mayBeRefusedName(int error) {
+    return error == ENOENT || error == EINVAL || error == EILSEQ;
+}
+
+bool sameStat(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+} // namespace
+
+std::optional<mode_t> readUmask(const char* statusPath) {
+    const UniqueFd fd(sys::openat(AT_FDCWD, statusPath, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd) {
+        return std::nullopt;
+    }
+    std::string text = "\n";
+    char chunk[4096];
+    while (text.size() < (1 << 16)) {
+        const ssize_t got = sys::retryOnEintr([&] { return ::read(fd.get(), chunk, sizeof chunk); });
+        if (got < 0) {
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    auto at = text.find("\nUmask:");
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    at = text.find_first_not_of(" \t", at + 7);
+    unsigned value = 0;
+    const char* first = text.data() + std::min(at, text.size());
+    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value, 8);
+    if (error != std::errc() || end == first || value > 0777) {
+        return std::nullopt;
+    }
+    return static_cast<mode_t>(value);
+}
+
+// Without /proc the umask stays unknown: rather than set and restore it (which races with any other thread
+// creating files meanwhile), every copy then sets its permission bits itself, a call more per file.
+FileCopier::FileCopier(const WriteBehind::Limits& limits) : m_umask(readUmask()), m_writeBehind(limits) {}
+
+FileCopier::~FileCopier() = default;
+
+FileCopier::Publish FileCopier::publishMethod(int destDir) const {
+    struct stat st {};
+    if (sys::fstat(destDir, &st) != 0) {
+        return Publish::AnonymousTemporary;
+    }
+    const auto found = m_devices.find(st.st_dev);
+    return found == m_devices.end() ? Publish::AnonymousTemporary : found->second.publish;
+}
+
+CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDir, const std::string& name,
+                            const CopyProgress& progress) {
+    struct stat destStat {};
+    if (sys::fstat(destDir, &destStat) != 0) {
+        return failed(errno);
+    }
+    return copy(sourceDir, source, destDir, FileId{destStat.st_dev, destStat.st_ino}, name, progress);
+}
+
+CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDir, FileId destFolder,
+                            const std::string& name, const CopyProgress& progress) {
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer; it changes nothing for a regular file.
+    Target target{
+        UniqueFd(sys::openat(sourceDir, source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)),
+        {},
+        destDir,
+        destFolder.device,
+        name,
+        progress};
+    if (!target.source) {
+        return failed(errno);
+    }
+    if (sys::fstat(target.source.get(), &target.sourceStat) != 0) {
+        return failed(errno);
+    }
+    if (S_ISDIR(target.sourceStat.st_mode)) {
+        return failed(EISDIR);
+    }
+    if (!S_ISREG(target.sourceStat.st_mode)) {
+        return failed(EINVAL, "Not a regular file");
+    }
+
+    // The first copy into a folder clears away what killed runs left there.
+    if (m_swept.insert(destFolder).second) {
+        removeStaleTemporaries(destDir);
+    }
+    return copyFile(target);
+}
+
+CopyResult FileCopier::copyFile(Target& target) {
+    auto result = m_devices[target.destDevice].publish == Publish::AnonymousTemporary ? copyAnonymous(target)
+                                                                                      : copyNamed(target);
+    if (isOk(result)) {
+        m_writeBehind.published();
+    } else {
+        m_writeBehind.dropFile();
+    }
+    return result;
+}
+
+std::optional<CopyResult> FileCopier::afterChunk(std::uint64_t count) {
+    return afterWait(m_writeBehind.written(count));
+}
+
+CopyResult FileCopier::copyAnonymous(Target& target) {
+    const mode_t mode = target.sourceStat.st_mode & permissionBits;
+    UniqueFd out(sys::openAnonymous(target.destDir, mode));
+    if (!out) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS) {
+            m_devices[target.destDevice].publish = Publish::NamedTemporary;
+            return copyNamed(target);
+        }
+        return failed(errno);
+    }
+    m_writeBehind.beginFile(out.get(), target.destDir, target.destDevice);
+    auto result = writeCopy(target, out.get());
+    if (!isOk(result)) {
+        return result; // the anonymous file vanishes when out closes
+    }
+    // Its data on the device before its name, where the write-behind settles here.
+    if (auto waited = afterWait(m_writeBehind.endFile())) {
+        return *waited;
+    }
+
+    // Linking through /proc needs no privilege; AT_EMPTY_PATH is the way where /proc isn't mounted.
+    char procPath[64];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", out.get());
+    if (sys::linkat(AT_FDCWD, procPath, target.destDir, target.name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return {};
+    }
+    int error = errno;
+    if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+        if (sys::linkat(out.get(), "", target.destDir, target.name.c_str(), AT_EMPTY_PATH) == 0) {
+            return {};
+        }
+        error = errno;
+    }
+    return publishFailed(target, error, true);
+}
+
+CopyResult FileCopier::copyNamed(Target& target) {
+    TemporaryFile temporary =
+        TemporaryFile::create(target.destDir, target.sourceStat.st_mode & permissionBits);
+    if (!temporary.valid()) {
+        return failed(errno);
+    }
+    const Device& device = m_devices[target.destDevice];
+    if (device.publish == Publish::NamedTemporary && !device.renameProbed) {
+        probeRename(target, temporary);
+    }
+    // From here every way out but publishing removes the temporary file (its destructor).
+    m_writeBehind.beginFile(temporary.fd(), target.destDir, target.destDevice);
+    auto result = writeCopy(target, temporary.fd());
+    if (!isOk(result)) {
+        return result;
+    }
+    if (auto waited = afterWait(m_writeBehind.endFile())) {
+        return *waited;
+    }
+    if (const int error = temporary.closeWriter(); error != 0) {
+        return failed(error);
+    }
+    return device.publish == Publish::NamedTemporary ? publishNamed(target, temporary)
+                                                     : publishChecked(target, temporary);
+}
+
+void FileCopier::probeRename(Target& target, TemporaryFile& temporary) {
+    // Some file systems (FUSE ones without rename flags) refuse RENAME_NOREPLACE with EINVAL whatever the
+    // name; learn that once by renaming our own temporary file, so that later an EINVAL means the name was
+    // refused.
+    std::string probe = newTemporaryName();
+    if (sys::renameat2(target.destDir, temporary.name().c_str(), target.destDir, probe.c_str(),
+                       RENAME_NOREPLACE) == 0) {
+        m_devices[target.destDevice].renameProbed = true;
+        temporary.renamed(std::move(probe));
+    } else if (unsupported(errno)) {
+        m_devices[target.destDevice].publish = Publish::CheckedRename;
+    } // any other error: probe again next time
+}
+
+CopyResult FileCopier::publishNamed(Target& target, TemporaryFile& temporary) {
+    if (sys::renameat2(target.destDir, temporary.name().c_str(), target.destDir, target.name.c_str(),
+                       RENAME_NOREPLACE) == 0) {
+        temporary.published();
+        return {};
+    }
+    const int error = errno;
+    return publishFailed(target, error, temporary.stillThere());
+}
+
+// No way to give a file a name only while the name is free exists here, so the final name is looked up
+// right before a plain rename, which would replace a file of that name. The window this leaves: a file that
+// another program creates under the same name between the lookup and the rename (two system calls apart) is
+// replaced by the copy. Within it nothing partial can appear under the final name, since the file renamed is
+// whole, and the lookup goes by the file system's own rules, so on a stick that ignores case "Song.mp3"
+// finds "song.mp3".
+CopyResult FileCopier::publishChecked(Target& target, TemporaryFile& temporary) {
+    struct stat existing {};
+    if (sys::fstatat(target.destDir, target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        return failed(EEXIST);
+    }
+    if (errno != ENOENT) {
+        const int error = errno;
+        return publishFailed(target, error, temporary.stillThere());
+    }
+    if (sys::renameat(target.destDir, temporary.name().c_str(), target.destDir, target.name.c_str()) == 0) {
+        temporary.published();
+        return {};
+    }
+    const int error = errno;
+    return publishFailed(target, error, temporary.stillThere());
+}
+
+CopyResult FileCopier::publishFailed(Target& target, int error, bool stillThere) const {
+    // The same errors also mean that our file or the folder vanished: the name is to blame only while both
+    // are still there.
+    struct stat folder {};
+    const bool folderThere = sys::fstat(target.destDir, &folder) == 0 && folder.st_nlink > 0;
+    if (mayBeRefusedName(error) && stillThere && folderThere) {
+        return failed(error, nameRefusedReason);
+    }
+    return failed(error);
+}
+
+CopyResult FileCopier::writeCopy(Target& target, int out) {
+    const int in = target.source.get();
+    auto result = copyData(in, out, static_cast<std::uint64_t>(target.sourceStat.st_size),
+                           {target.sourceStat.st_dev, target.destDevice}, target.progress);
+    if (!isOk(result)) {
+        return result;
+    }
+    struct stat now {};
+    if (sys::fstat(in, &now) != 0) {
+        return failed(errno);
+    }
+    if (!sameStat(now, target.sourceStat)) {
+        return sourceChanged();
+    }
+    return keepAttributes(out, target.sourceStat);
+}
+
+CopyResult FileCopier::keepAttributes(int out, const struct stat& source) const {
+    // The file was made with the source's bits less the umask: only the bits the umask took need setting.
+    const mode_t mode = source.st_mode & permissionBits;
+    if ((!m_umask || (mode & ~*m_umask) != mode) && sys::fchmod(out, mode) != 0 && !cannotHold(errno)) {
+        return failed(errno, std::string("could not keep the permission bits: ") + std::strerror(errno));
+    }
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    if (sys::futimens(out, times) != 0 && !cannotHold(errno)) {
+        return failed(errno, std::string("could not keep the modification time: ") + std::strerror(errno));
+    }
+    return {};
+}
+
+CopyResult FileCopier::copyData(int in, int out, std::uint64_t size, std::pair<dev_t, dev_t> devices,
+                                const CopyProgress& progress) {
+    Methods& methods = m_methods[devices];
+    if (methods.clone && size > 0) {
+        if (sys::clone(out, in) == 0) {
+            if (progress) {
+                progress(size, size);
+            }
+            return {};
+        }
+        if (unsupported(errno)) {
+            methods.clone = false;
+        } // any other error: copy_file_range and the buffer will meet it again and report it
+    }
+    std::uint64_t done = 0;
+    if (methods.copyFileRange) {
+        for (;;) {
+            const ssize_t copied = sys::copyFileRange(in, out, bufferSize);
+            if (copied < 0) {
+                if (done == 0 && unsupported(errno)) {
+                    methods.copyFileRange = false;
+                    break;
+                }
+                return failed(errno);
+            }
+            if (copied == 0) {
+                if (done == 0 && size > 0) {
+                    break; // some file systems answer 0 instead of an error: copy by hand
+                }
+                return done < size ? sourceChanged() : CopyResult{};
+            }
+            done += static_cast<std::uint64_t>(copied);
+            if (auto waited = afterChunk(static_cast<std::uint64_t>(copied))) {
+                return *waited;
+            }
+            if (progress && !progress(done, std::max(done, size))) {
+                return interrupted();
+            }
+            if (size > 0 && done >= size) {
+                return {}; // the size seen at open is copied; no call just to meet the end
+            }
+        }
+    }
+    return bufferedCopy(in, out, done, size, progress);
+}
+
+CopyResult FileCopier::bufferedCopy(int in, int out, std::uint64_t done, std::uint64_t size,
+                                    const CopyProgress& progress) {
+    if (!m_buffer) {
+        m_buffer = std::make_unique<char[]>(bufferSize);
+    }
+    for (;;) {
+        const ssize_t got = sys::read(in, m_buffer.get(), bufferSize);
+        if (got < 0) {
+            return failed(errno);
+        }
+        if (got == 0) {
+            return done < size ? sourceChanged() : CopyResult{};
+        }
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t put =
+                sys::write(out, m_buffer.get() + written, static_cast<std::size_t>(got - written));
+            if (put < 0) {
+                return failed(errno);
+            }
+            written += put;
+        }
+        done += static_cast<std::uint64_t>(got);
+        if (auto waited = afterChunk(static_cast<std::uint64_t>(got))) {
+            return *waited;
+        }
+        if (progress && !progress(done, std::max(done, size))) {
+            return interrupted();
+        }
+        if (size > 0 && done >= size) {
+            return {};
+        }
+    }
+}
+
+} // namespace carrytune

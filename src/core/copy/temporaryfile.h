@@ -1,0 +1,69 @@
+#pragma once
+// The named temporary files a copy is written to before it gets its name, and the removal of those a killed
+// run left behind.
+//
+// A temporary file is named ".carrytune-" + 16 hex digits + ".part" and is held under flock(LOCK_EX) from
+// the moment it is created until it is published or removed. A sweep removes only the temporary files it can
+// lock at once (LOCK_NB): the live one of another run copying into the same folder is locked and so is never
+// touched, while the lock of a killed run went with its process. On a file system where flock is refused the
+// writer goes on without the lock and a sweep removes nothing there, since it can't lock either.
+
+#include "fs/unique_fd.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace carrytune {
+
+// A fresh temporary name: ".carrytune-" + 16 random hex digits + ".part".
+std::string newTemporaryName();
+// True for a name that one of our temporary files carries.
+bool isTemporaryName(std::string_view name);
+
+// Removes our temporary files in the folder dir (a descriptor open for reading) that no live process holds;
+// answers how many it removed. Best effort: what can't be read or removed is left as it is.
+std::size_t removeStaleTemporaries(int dir);
+
+class TemporaryFile {
+public:
+    // A new temporary file in dir with permission bits mode (the umask applies), open for writing and locked;
+    // an invalid one (see valid()) with errno set when it can't be made.
+    static TemporaryFile create(int dir, mode_t mode);
+
+    TemporaryFile(TemporaryFile&&) = default;
+    TemporaryFile& operator=(TemporaryFile&&) = delete;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    // Removes the file unless it was published.
+    ~TemporaryFile();
+
+    bool valid() const { return m_lock.valid(); }
+    // The descriptor to write the copy to; -1 after closeWriter().
+    int fd() const { return m_writer.get(); }
+    const std::string& name() const { return m_name; }
+    // Records that the file now carries name (renamed by its owner).
+    void renamed(std::string name) { m_name = std::move(name); }
+
+    // Closes the write descriptor and answers close()'s errno, or 0 (a FUSE file system reports late write
+    // errors here). The file stays locked.
+    int closeWriter() { return m_writer.close(); }
+    // True while the folder still holds this very file under name().
+    bool stillThere() const;
+    // Removes the file from its folder (if it is still ours) and unlocks it; answers 0 or the errno.
+    int remove();
+    // The file was given its final name: forget the temporary one and unlock.
+    void published();
+
+private:
+    TemporaryFile(int dir, std::string name, UniqueFd writer, UniqueFd lock)
+        : m_dir(dir), m_name(std::move(name)), m_writer(std::move(writer)), m_lock(std::move(lock)) {}
+
+    int m_dir = -1;
+    std::string m_name;
+    UniqueFd m_writer;
+    UniqueFd m_lock; // a second descriptor of the same open file: the lock outlives closeWriter()
+};
+
+} // namespace carrytune

@@ -1,0 +1,136 @@
+#include "lookup/destinationfolder.h"
+
+#include "fs/syscalls.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+
+namespace carrytune {
+namespace {
+
+bool operator==(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool sameLooks(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mode == b.st_mode && a.st_mtim == b.st_mtim;
+}
+
+} // namespace
+
+int DestinationFolder::open(const std::string& path) {
+    if (m_fd && path == m_path) {
+        return m_fd.get();
+    }
+    m_path = path;
+    m_fd.reset(sys::openat(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    m_error = m_fd ? 0 : errno;
+    struct stat st {};
+    if (m_fd && sys::fstat(m_fd.get(), &st) != 0) {
+        m_error = errno;
+        m_fd.reset();
+    }
+    m_id = {st.st_dev, st.st_ino};
+    m_lookup = FolderLookup();
+    m_here = m_fd ? &m_made[m_id] : nullptr;
+    return m_fd.get();
+}
+
+DestinationFolder::Holder DestinationFolder::holder(const std::string& name) {
+    const int dir = m_fd.get();
+    struct stat found {};
+    bool looked = false;
+    const bool held = m_lookup.holdsFile(
+        name,
+        [&] {
+            looked = sys::fstatat(dir, name.c_str(), &found, 0) == 0;
+            return looked && !S_ISDIR(found.st_mode);
+        },
+        [&] {
+            FolderListing listing(dir);
+            m_checkedAt = std::chrono::steady_clock::now();
+            return listing;
+        },
+        [&](const FolderListing& listing) { return current(listing); });
+    if (!held) {
+        return {};
+    }
+    if (const auto made = m_here->entryOf.find(name); made != m_here->entryOf.end()) {
+        return {Holder::Kind::Made, made->second};
+    }
+    // A yes of the listing means the folder holds the name as written, so it is no name folded onto one the
+    // run made; only a name a lookup found needs the search below.
+    if (m_here->entryOf.empty() || !looked) {
+        return {Holder::Kind::Other, 0};
+    }
+    if (const std::size_t* entry = madeUnderAnotherName(name, found)) {
+        return {Holder::Kind::Made, *entry};
+    }
+    return {Holder::Kind::Other, 0};
+}
+
+void DestinationFolder::addMade(const std::string& name, std::size_t entry) {
+    m_lookup.addFile(name);
+    struct stat folder {};
+    if (FolderListing* listing = m_lookup.listing(); listing && sys::fstat(m_fd.get(), &folder) == 0) {
+        listing->restamp(folder.st_mtim);
+    }
+    if (const auto [made, added] = m_here->entryOf.emplace(name, entry); added) {
+        m_here->unsized.push_back(&made->first);
+    }
+}
+
+const std::size_t* DestinationFolder::madeUnderAnotherName(const std::string& name,
+                                                           const struct stat& found) {
+    // Only a file of the found one's size can be it, so only those are looked up; sizes are learnt on first
+    // need, which most runs never have.
+    for (const std::string* made : m_here->unsized) {
+        struct stat st {};
+        if (sys::fstatat(m_fd.get(), made->c_str(), &st, 0) == 0) {
+            m_here->bySize.emplace(st.st_size, made);
+        }
+    }
+    m_here->unsized.clear();
+    std::optional<bool> asWritten;
+    const auto [first, last] = m_here->bySize.equal_range(found.st_size);
+    for (auto candidate = first; candidate != last; ++candidate) {
+        const std::string& madeName = *candidate->second;
+        struct stat made {};
+        if (sys::fstatat(m_fd.get(), madeName.c_str(), &made, 0) != 0) {
+            continue;
+        }
+        const bool sameInode = made.st_dev == found.st_dev && made.st_ino == found.st_ino;
+        if (!sameInode && sameLooks(made, found) && !asWritten) {
+            asWritten = holdsAsWritten(name);
+        }
+        if (sameInode || (sameLooks(made, found) && !*asWritten)) {
+            return &m_here->entryOf.find(madeName)->second;
+        }
+    }
+    return nullptr;
+}
+
+bool DestinationFolder::holdsAsWritten(const std::string& name) {
+    const FolderListing* listing = m_lookup.listing();
+    if (listing && current(*listing, true)) {
+        return listing->holdsFile(name);
+    }
+    return FolderListing(m_fd.get()).holdsFile(name);
+}
+
+bool DestinationFolder::current(const FolderListing& listing, bool force) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && now - m_checkedAt < recheckInterval) {
+        return true;
+    }
+    struct stat folder {};
+    if (sys::fstat(m_fd.get(), &folder) != 0 || !(folder.st_mtim == listing.stamp())) {
+        return false;
+    }
+    m_checkedAt = now;
+    return true;
+}
+
+} // namespace carrytune

@@ -1,0 +1,100 @@
+#pragma once
+// Existence checks for many names in one folder, answered from one listing of the folder instead of one
+// lookup per name.
+//
+// A listing is a snapshot taken when it is made. It is trusted only where it says yes: a name it doesn't hold
+// may have been created since, or may match under the file system's own rules (FAT and exFAT ignore case), so
+// the caller looks such a name up for real. A name removed by someone else after the listing still reads as
+// there, as it would a moment after any lookup.
+//
+// FolderLookup is the one rule for when to list and what to trust: a folder's names are looked up one by one
+// until listingThreshold of them were found there, and then the folder is listed; from then on a name the
+// listing holds costs no system call, which is what makes a rerun over a full destination fast. (Counting
+// finds, not lookups: a listing saves only the lookups of names that are there.) A caller may also have a yes
+// of the listing checked against the folder as it is now; a listing found out of date is dropped, and the
+// next waits for twice as many finds.
+
+#include "base/stringhash.h"
+#include "fs/fileid.h"
+
+#include <cstddef>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <unordered_set>
+
+namespace carrytune {
+
+class FolderListing {
+public:
+    // Lists the folder open as dir (the descriptor stays the caller's). A folder that can't be read gives an
+    // empty listing, which only costs the real lookups.
+    explicit FolderListing(int dir);
+
+    // The folder's modification time when it was listed, or as restamped; zero when it couldn't be read.
+    const struct timespec& stamp() const { return m_stamp; }
+    // Takes the folder's modification time after a change the caller made and recorded with addFile.
+    void restamp(const struct timespec& stamp) { m_stamp = stamp; }
+
+    // True when name was listed as something other than a folder, symbolic links followed.
+    bool holdsFile(std::string_view name) const;
+    // Records a file made in the folder since the listing.
+    void addFile(std::string_view name);
+    // The names it holds.
+    std::size_t size() const { return m_files.size(); }
+
+private:
+    std::unordered_set<std::string, StringHash, std::equal_to<>> m_files;
+    struct timespec m_stamp {};
+};
+
+// The lookups of names in one folder.
+class FolderLookup {
+public:
+    // A folder is listed once this many of its names were found there.
+    static constexpr std::size_t listingThreshold = 16;
+
+    // True when the folder holds name as something other than a folder. lookUp() asks the file system about
+    // this one name and answers the same question; list() answers a FolderListing of the folder; current(
+    // listing) answers whether a yes of the listing may be trusted now. Each is called only when needed.
+    template <typename LookUp, typename List, typename Current>
+    bool holdsFile(std::string_view name, const LookUp& lookUp, const List& list, const Current& current) {
+        if (m_listing && m_listing->holdsFile(name)) {
+            if (current(*m_listing)) {
+                return true;
+            }
+            m_listing.reset();
+            m_found = 0;
+            m_threshold *= 2;
+        }
+        const bool found = lookUp();
+        if (found && !m_listing && ++m_found >= m_threshold) {
+            m_listing.emplace(list());
+        }
+        return found;
+    }
+    // The same, trusting the listing for as long as it is kept.
+    template <typename LookUp, typename List>
+    bool holdsFile(std::string_view name, const LookUp& lookUp, const List& list) {
+        return holdsFile(name, lookUp, list, [](const FolderListing&) { return true; });
+    }
+    // Records a file made in the folder.
+    void addFile(std::string_view name) {
+        if (m_listing) {
+            m_listing->addFile(name);
+        }
+    }
+    // The listing, when the folder has been listed.
+    FolderListing* listing() { return m_listing ? &*m_listing : nullptr; }
+    const FolderListing* listing() const { return m_listing ? &*m_listing : nullptr; }
+
+private:
+    std::size_t m_found = 0;
+    std::size_t m_threshold = listingThreshold;
+    std::optional<FolderListing> m_listing;
+};
+
+} // namespace carrytune

@@ -1,0 +1,30 @@
+#pragma once
+// The M3U reader, for .m3u and .m3u8 playlists (an HLS stream's manifest included: its segment lines are
+// entries like any other).
+
+#include "base/stopcheck.h"
+#include "playlist/entrylist.h"
+
+#include <string>
+#include <string_view>
+
+namespace carrytune {
+
+// The entries of an M3U playlist's text: every line that, trimmed of blanks (spaces, tabs, vertical tabs and
+// form feeds), is not empty and does not start with "#", trimmed so; "#EXTM3U", "#EXTINF" and every other
+// directive or comment are skipped. Lines end at CR LF, CR or LF (see lineAt).
+// "#EXTM3U\r\n#EXTINF:1,A\r\n  a.mp3 \r\n\r\nb.ogg" -> {"a.mp3", "b.ogg"}.
+// stop is told of the bytes gone through; once it stops, the answer is what was found so far.
+EntryList parseM3uText(std::string_view text, StopCheck& stop);
+EntryList parseM3uText(std::string_view text);
+
+// Reads the entries of the M3U playlist FileName (see parseM3uText), its text decoded (see playlistText).
+//
+// When FileName names no existing file (see fileExists), answers false and leaves List as it was. Otherwise
+// List is replaced: on success it holds the entries, possibly none, and the answer is true; when the file
+// can't be read (not a regular file, an I/O error, over maxPlaylistSize) or stop answered true while it was
+// read, the answer is false, List is empty and *reason, when given, says why.
+bool ReadM3uFile(const std::string& FileName, EntryList& List, std::string* reason = nullptr,
+                 const StopRequest& stop = {});
+
+} // namespace carrytune

@@ -1,0 +1,29 @@
+#pragma once
+// The PLS reader.
+
+#include "base/stopcheck.h"
+#include "playlist/entrylist.h"
+
+#include <string>
+#include <string_view>
+
+namespace carrytune {
+
+// The entries of a PLS playlist's text: the value of every key FileN (N decimal digits, leading zeros
+// allowed) of section "playlist", in increasing N, not file order; a gap in the numbers does not end the
+// list, and of two keys of one number the first counts. Other keys and sections are ignored; NumberOfEntries
+// is not trusted. The INI rules are those of IniFile. "[playlist]\nFile3=c\nFile1=a\n" -> {"a", "c"}. stop is
+// told of the lines gone through; once it stops, the answer is what was found so far.
+EntryList parsePlsText(std::string_view text, StopCheck& stop);
+EntryList parsePlsText(std::string_view text);
+
+// Reads the entries of the PLS playlist FileName (see parsePlsText), its text decoded (see playlistText).
+//
+// When FileName names no existing file (see fileExists), answers false and leaves List as it was. Otherwise
+// List is replaced: on success it holds the entries, possibly none, and the answer is true; when the file
+// can't be read (not a regular file, an I/O error, over maxPlaylistSize) or stop answered true while it was
+// read, the answer is false, List is empty and *reason, when given, says why.
+bool ReadPlsFile(const std::string& FileName, EntryList& List, std::string* reason = nullptr,
+                 const StopRequest& stop = {});
+
+} // namespace carrytune

@@ -1,0 +1,35 @@
+#pragma once
+// The WPL reader.
+
+#include "base/stopcheck.h"
+#include "playlist/entrylist.h"
+
+#include <string>
+#include <string_view>
+
+namespace carrytune {
+
+// The entries of a WPL playlist's text, read as XML (see parseXml): the src attribute of every media element,
+// in document order, whatever the order of the attributes, their quotes, the line breaks or the number of
+// elements on a line; references decoded. A media element without src gives nothing; a playlist without
+// media elements (a smart playlist, which holds a query) gives no entries.
+//
+// A text that is not well-formed (cut short, edited by hand, in a legacy code page) is scanned instead: every
+// "<media" not followed by a letter, digit or "_", whose tag holds, before its first ">", a blank and then
+// src, blanks, "=", blanks and a value in double or single quotes (the value may hold ">" and line breaks)
+// gives that value, its references decoded (see decodeXmlReferences) and its other bytes as they are. The
+// scan goes on after the value. "<media src='a&amp;b'><media tid=1 src=\"c\">" -> {"a&b", "c"}.
+// stop is told of the bytes gone through; once it stops, the answer is what was found so far.
+EntryList parseWplText(std::string_view text, StopCheck& stop);
+EntryList parseWplText(std::string_view text);
+
+// Reads the entries of the WPL playlist FileName (see parseWplText), its text decoded (see playlistText).
+//
+// When FileName names no existing file (see fileExists), answers false and leaves List as it was. Otherwise
+// List is replaced: on success it holds the entries, possibly none, and the answer is true; when the file
+// can't be read (not a regular file, an I/O error, over maxPlaylistSize) or stop answered true while it was
+// read, the answer is false, List is empty and *reason, when given, says why.
+bool ReadWplFile(const std::string& FileName, EntryList& List, std::string* reason = nullptr,
+                 const StopRequest& stop = {});
+
+} // namespace carrytune

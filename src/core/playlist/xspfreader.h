@@ -1,0 +1,34 @@
+#pragma once
+// The XSPF reader.
+
+#include "base/stopcheck.h"
+#include "playlist/entrylist.h"
+
+#include <string>
+#include <string_view>
+
+namespace carrytune {
+
+// The entries of an XSPF playlist's text, read as XML (see parseXml): for every track element that is a child
+// of a trackList element, in document order, the text of its first location child, references decoded and
+// blanks at either end trimmed, up to the location's first child element. A track without a location gives
+// nothing; an empty location gives an empty entry. The location is a URI, handed on as written: a file:// URL
+// or a percent-escape stays as it is.
+//
+// A text that is not well-formed is scanned instead: every "<track" not followed by a letter, digit or "_",
+// up to the next "</track>", gives the text between its first "<location>" and the next "</location>",
+// trimmed, its references decoded (see decodeXmlReferences) and its other bytes as they are.
+// stop is told of the bytes gone through; once it stops, the answer is what was found so far.
+EntryList parseXspfText(std::string_view text, StopCheck& stop);
+EntryList parseXspfText(std::string_view text);
+
+// Reads the entries of the XSPF playlist FileName (see parseXspfText), its text decoded (see playlistText).
+//
+// When FileName names no existing file (see fileExists), answers false and leaves List as it was. Otherwise
+// List is replaced: on success it holds the entries, possibly none, and the answer is true; when the file
+// can't be read (not a regular file, an I/O error, over maxPlaylistSize) or stop answered true while it was
+// read, the answer is false, List is empty and *reason, when given, says why.
+bool ReadXspfFile(const std::string& FileName, EntryList& List, std::string* reason = nullptr,
+                  const StopRequest& stop = {});
+
+} // namespace carrytune

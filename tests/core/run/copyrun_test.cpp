@@ -1,0 +1,645 @@
+#include "copy/writebehind.h"
+#include "lookup/destinationfolder.h"
+#include "run/copyrun.h"
+#include "syscall_seam.h"
+#include "tempdir.h"
+#include "testmount.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace carrytune;
+using Status = CopyRunResult::Status;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// A run with its log collected; the destination is fixed unless a test asks otherwise.
+struct Run {
+    Lines log;
+    CopyRunResult result;
+};
+
+Run runInto(const std::string& playlist, const std::string& destination, CopyRunHooks hooks = {}) {
+    Run run;
+    if (!hooks.destination) {
+        hooks.destination = [destination] { return destination; };
+    }
+    hooks.log = [&run](std::string_view line) { run.log.emplace_back(line); };
+    run.result = runCopy(playlist, hooks);
+    return run;
+}
+
+std::string pls(const Lines& entries) {
+    std::string text = "[playlist]\n";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        text += "File" + std::to_string(i + 1) + "=" + entries[i] + "\n";
+    }
+    return text + "NumberOfEntries=" + std::to_string(entries.size()) + "\n";
+}
+
+std::string wpl(const Lines& entries) {
+    std::string text = "<?wpl version=\"1.0\"?>\r\n<smil><body><seq>\r\n";
+    for (const auto& entry : entries) {
+        text += "<media src=\"" + entry + "\" tid=\"{x}\"/>\r\n";
+    }
+    return text + "</seq></body></smil>\r\n";
+}
+
+// A music folder with a few files, a playlist beside it, and an empty destination.
+struct Fixture {
+    test::TempDir root;
+    std::string music = root / "music";
+    std::string dest = root / "dest";
+    Fixture() {
+        test::writeFile(music + "/a.mp3", test::noiseBytes(5000, 1));
+        test::writeFile(music + "/b.mp3", test::noiseBytes(70'000, 2));
+        test::writeFile(music + "/sub/c.ogg", test::noiseBytes(10, 3));
+        test::setModificationTime(music + "/a.mp3", 1'111'111'111, 0);
+        test::makeFolders(dest);
+    }
+    std::string playlist(const std::string& name, const std::string& text) {
+        test::writeFile(music + "/" + name, text);
+        return music + "/" + name;
+    }
+};
+
+} // namespace
+
+TEST(copyrun_test, CopiesFoundEntriesAndLogsMissingOnesInOrder) {
+    Fixture f;
+    const auto playlist = f.playlist("list.pls", pls({f.music + "/a.mp3", "/nowhere/x.mp3", "sub/c.ogg",
+                                                      f.music + "/b.mp3", f.music + "/sub", "missing.mp3"}));
+    const auto run = runInto(playlist, f.dest);
+
+    EXPECT_EQ(run.log, (Lines{"Err: /nowhere/x.mp3", "Err: " + f.music + "/sub", "Err: missing.mp3",
+                              summaryLine(3, 6)}));
+    EXPECT_EQ(run.result.status, Status::Finished);
+    EXPECT_EQ(run.result.found, 3u);
+    EXPECT_EQ(run.result.errors, 3u);
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3", "c.ogg"}));
+    for (const auto& name : {"a.mp3", "b.mp3"}) {
+        EXPECT_EQ(test::readFile(f.dest + "/" + name), test::readFile(f.music + "/" + name)) << name;
+    }
+    EXPECT_EQ(test::readFile(f.dest + "/c.ogg"), test::readFile(f.music + "/sub/c.ogg"));
+    struct stat st {};
+    ASSERT_EQ(::stat((f.dest + "/a.mp3").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1'111'111'111);
+}
+
+TEST(copyrun_test, SummaryLineIsTheRussianTextInUtf8) {
+    EXPECT_EQ(summaryLine(3, 12), "Всего 3 файлов из 12");
+    EXPECT_EQ(summaryLine(0, 0), "Всего 0 файлов из 0");
+}
+
+// Counting: the found count includes what was there already, duplicates count twice, and a second run over
+// the same list reports the same numbers while copying nothing.
+TEST(copyrun_test, CountsWhatIsThereAlreadyAndLeavesItUntouched) {
+    Fixture f;
+    test::writeFile(f.dest + "/a.mp3", "mine");
+    const auto playlist =
+        f.playlist("list.wpl", wpl({f.music + "/a.mp3", f.music + "/b.mp3", f.music + "/b.mp3"}));
+
+    const auto first = runInto(playlist, f.dest);
+    EXPECT_EQ(first.log, Lines{summaryLine(3, 3)});
+    EXPECT_EQ(test::readFile(f.dest + "/a.mp3"), "mine");
+    EXPECT_EQ(test::readFile(f.dest + "/b.mp3"), test::readFile(f.music + "/b.mp3"));
+
+    const auto second = runInto(playlist, f.dest);
+    EXPECT_EQ(second.log, first.log);
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3"}));
+}
+
+TEST(copyrun_test, DestinationEqualToTheSourcesFolderCopiesNothing) {
+    Fixture f;
+    const auto playlist = f.playlist("list.pls", pls({"a.mp3", f.music + "/b.mp3", "gone.mp3"}));
+    const auto before = test::listFolder(f.music);
+    const auto run = runInto(playlist, f.music);
+    EXPECT_EQ(run.log, (Lines{"Err: gone.mp3", summaryLine(2, 3)}));
+    EXPECT_EQ(test::listFolder(f.music), before);
+}
+
+// Relative entries mean the playlist's folder, wherever the process's working directory is; the log shows
+// them as written.
+TEST(copyrun_test, RelativeEntriesAreTakenFromThePlaylistsFolder) {
+    Fixture f;
+    test::writeFile(f.root / "elsewhere/a.mp3", "decoy");
+    const auto playlist =
+        f.playlist("list.pls", pls({"a.mp3", "./sub/c.ogg", "../music/b.mp3", "x/../none.mp3"}));
+    const std::string cwd = std::unique_ptr<char, void (*)(void*)>(::get_current_dir_name(), std::free).get();
+    ASSERT_EQ(::chdir((f.root / "elsewhere").c_str()), 0);
+    const auto run = runInto(playlist, f.dest);
+    ASSERT_EQ(::chdir(cwd.c_str()), 0);
+
+    EXPECT_EQ(run.log, (Lines{"Err: x/../none.mp3", summaryLine(3, 4)}));
+    EXPECT_EQ(test::readFile(f.dest + "/a.mp3"), test::readFile(f.music + "/a.mp3"));
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3", "c.ogg"}));
+}
+
+// Entries written on Windows or as URLs name the file a user keeps at that place; the log shows each entry as
+// the playlist wrote it, and the copy takes the file's own name.
+TEST(copyrun_test, FindsTheFileEachSpellingOfAnEntryMeans) {
+    Fixture f;
+    test::writeFile(f.music + "/Album One/d e.mp3", test::noiseBytes(20, 7));
+    test::writeFile(f.root / "Downloads/f.mp3", test::noiseBytes(30, 8));
+    const auto entries = Lines{"sub\\c.ogg",
+                               "..\\Downloads\\f.mp3",
+                               "file://" + f.music + "/Album%20One/d%20e.mp3",
+                               "FILE://localhost" + f.music + "/b.mp3",
+                               "C:\\music\\a.mp3",
+                               "\\\\server\\music\\a.mp3",
+                               "http://server/music/a.mp3",
+                               "file://server" + f.music + "/a.mp3",
+                               "Album%20One/d%20e.mp3"}; // no escapes in PLS and WPL
+    for (const auto& playlist :
+         {f.playlist("list.pls", pls(entries)), f.playlist("list.wpl", wpl(entries))}) {
+        test::removeTree(f.dest);
+        test::makeFolders(f.dest);
+        const auto run = runInto(playlist, f.dest);
+        EXPECT_EQ(run.log, (Lines{"Err: C:\\music\\a.mp3", "Err: \\\\server\\music\\a.mp3",
+                                  "Err: http://server/music/a.mp3", "Err: file://server" + f.music + "/a.mp3",
+                                  "Err: Album%20One/d%20e.mp3", summaryLine(4, 9)}))
+            << playlist;
+        EXPECT_EQ(test::listFolder(f.dest), (Lines{"b.mp3", "c.ogg", "d e.mp3", "f.mp3"})) << playlist;
+        EXPECT_EQ(test::readFile(f.dest + "/d e.mp3"), test::readFile(f.music + "/Album One/d e.mp3"));
+        EXPECT_EQ(test::readFile(f.dest + "/f.mp3"), test::readFile(f.root / "Downloads/f.mp3"));
+    }
+}
+
+// One file named in several ways is found each time and copied once; a different file whose name an earlier
+// entry took is not counted, and the log says which entry took it. A file there before the run is found.
+TEST(copyrun_test, OneNameHoldsOneFile) {
+    Fixture f;
+    test::writeFile(f.music + "/other/b.mp3", "same name, other file");
+    test::writeFile(f.music + "/other/a.mp3", "same name as a file there before the run");
+    // there before the run, and looking exactly like the copy of a.mp3 will: still not this run's
+    test::writeFile(f.dest + "/old.mp3", test::readFile(f.music + "/a.mp3"));
+    test::setModificationTime(f.dest + "/old.mp3", 1'111'111'111, 0);
+    ASSERT_EQ(::chmod((f.dest + "/old.mp3").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod((f.music + "/a.mp3").c_str(), 0644), 0);
+    test::writeFile(f.music + "/other/old.mp3", "another file");
+    test::writeFile(f.dest + "/c.ogg", "there before");
+    const auto playlist = f.playlist(
+        "list.pls", pls({"b.mp3", f.music + "/b.mp3", "sub/../b.mp3", "file://" + f.music + "/b.mp3",
+                         "other/b.mp3", "a.mp3", "other/old.mp3", "sub/c.ogg", "other\\b.mp3"}));
+    const std::string taken = " (name taken by the file of an earlier entry: b.mp3)";
+
+    const auto first = runInto(playlist, f.dest);
+    EXPECT_EQ(first.log, (Lines{"Err: other/b.mp3" + taken, "Err: other\\b.mp3" + taken, summaryLine(7, 9)}));
+    EXPECT_EQ(first.result.errors, 2u);
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3", "c.ogg", "old.mp3"}));
+    EXPECT_EQ(test::readFile(f.dest + "/b.mp3"), test::readFile(f.music + "/b.mp3"));
+    EXPECT_EQ(test::readFile(f.dest + "/c.ogg"), "there before");
+
+    // On a second run b.mp3 was there before it: every entry is found, nothing is overwritten.
+    const auto second = runInto(playlist, f.dest);
+    EXPECT_EQ(second.log, Lines{summaryLine(9, 9)});
+    EXPECT_EQ(test::readFile(f.dest + "/b.mp3"), test::readFile(f.music + "/b.mp3"));
+}
+
+// A path can't hold a NUL byte: an entry holding one names no file, rather than the file its first part names
+// copied under the name its last part gives.
+TEST(copyrun_test, AnEntryHoldingANulByteNamesNoFile) {
+    Fixture f;
+    const std::string withNul = std::string("b.mp3") + '\0' + "/a.mp3";
+    const auto playlist = f.playlist("list.pls", pls({withNul, "a.mp3"}));
+    const auto run = runInto(playlist, f.dest);
+    EXPECT_EQ(run.log, (Lines{"Err: b.mp3\\x00/a.mp3", summaryLine(1, 2)}));
+    EXPECT_EQ(test::listFolder(f.dest), Lines{"a.mp3"});
+    EXPECT_TRUE(test::readFile(f.dest + "/a.mp3") == test::readFile(f.music + "/a.mp3"))
+        << "not a.mp3's bytes";
+}
+
+// A playlist can't forge log lines: control characters in an entry are shown escaped, so one entry is one
+// line in every kind of log line.
+TEST(copyrun_test, ControlCharactersInAnEntryAreShownEscaped) {
+    Fixture f;
+    test::writeFile(f.music + "/taken\ttab.mp3", "x");
+    test::makeFolders(f.dest + "/taken\ttab.mp3"); // the copy fails: a folder holds the name
+    test::writeFile(f.music + "/odd\x01/b.mp3", "another file named b.mp3");
+    const auto playlist =
+        f.playlist("list.wpl", wpl({"x.mp3&#10;" + summaryLine(9, 9), "&#27;[2Jclear&#13;.mp3",
+                                    "taken&#9;tab.mp3", "b.mp3", "odd&#1;/b.mp3", "b.mp3&#127;"}));
+    const auto run = runInto(playlist, f.dest);
+    EXPECT_EQ(run.log, (Lines{"Err: x.mp3\\x0A" + summaryLine(9, 9), "Err: \\x1B[2Jclear\\x0D.mp3",
+                              "Err: taken\\x09tab.mp3 (File exists)",
+                              "Err: odd\\x01/b.mp3 (name taken by the file of an earlier entry: b.mp3)",
+                              "Err: b.mp3\\x7F", summaryLine(1, 6)}));
+}
+
+TEST(copyrun_test, EmptyEntriesAndEmptyListsAreReported) {
+    Fixture f;
+    const auto withEmpty = f.playlist("empty-entry.wpl", "<smil><media src=\"\"/><media src=\"\"/></smil>\n");
+    EXPECT_EQ(runInto(withEmpty, f.dest).log, (Lines{"Err: ", "Err: ", summaryLine(0, 2)}));
+
+    const auto noEntries = f.playlist("none.pls", "[playlist]\nNumberOfEntries=0\n");
+    EXPECT_EQ(runInto(noEntries, f.dest).log, Lines{summaryLine(0, 0)});
+}
+
+TEST(copyrun_test, RunsThatCantStartLogNothing) {
+    Fixture f;
+    ASSERT_EQ(::mkfifo((f.music + "/pipe.pls").c_str(), 0600), 0);
+    test::makeFolders(f.music + "/folder.pls");
+    test::writeFile(f.music + "/huge.m3u", "");
+    ASSERT_EQ(::truncate((f.music + "/huge.m3u").c_str(), (off_t{1} << 30) + 1), 0); // sparse: takes no room
+    struct Case {
+        std::string playlist;
+        Status status;
+    };
+    for (const auto& c : {
+             Case{f.music + "/missing.pls", Status::NoPlaylist},
+             Case{f.music + "/folder.pls", Status::NoPlaylist},
+             Case{f.playlist("list.txt", "a.mp3\n"), Status::UnknownKind},
+             Case{f.playlist("list", pls({"a.mp3"})), Status::UnknownKind},
+             Case{f.playlist("list.pls.bak", pls({"a.mp3"})), Status::UnknownKind},
+             Case{f.playlist("x.pls/list", pls({"a.mp3"})),
+                  Status::UnknownKind}, // the dot is in a folder's name
+             Case{f.music + "/pipe.pls", Status::Unreadable},
+             Case{f.music + "/huge.m3u", Status::Unreadable},
+         }) {
+        const auto run = runInto(c.playlist, f.dest);
+        EXPECT_EQ(run.result.status, c.status) << c.playlist;
+        EXPECT_TRUE(run.log.empty()) << c.playlist;
+    }
+    EXPECT_TRUE(test::listFolder(f.dest).empty());
+}
+
+// The reader is chosen by the lowered extension, and the playlist is opened by its real name.
+TEST(copyrun_test, CapitalsInThePlaylistsNameStillWork) {
+    Fixture f;
+    const auto upper = f.playlist("Party.PLS", pls({"a.mp3"}));
+    const auto mixed = f.playlist("Mixed.Wpl", wpl({"b.mp3"}));
+    EXPECT_EQ(runInto(upper, f.dest).log, Lines{summaryLine(1, 1)});
+    EXPECT_EQ(runInto(mixed, f.dest).log, Lines{summaryLine(1, 1)});
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3"}));
+}
+
+TEST(copyrun_test, M3uAndXspfPlaylistsAreRead) {
+    Fixture f;
+    const auto m3u = f.playlist("list.m3u8", "#EXTM3U\n#EXTINF:1,A\na.mp3\nmissing.mp3\n");
+    const auto xspf =
+        f.playlist("list.xspf", "<playlist xmlns=\"http://xspf.org/ns/0/\"><trackList>"
+                                "<track><location>sub/c.ogg</location></track></trackList></playlist>");
+    EXPECT_EQ(runInto(m3u, f.dest).log, (Lines{"Err: missing.mp3", summaryLine(1, 2)}));
+    EXPECT_EQ(runInto(xspf, f.dest).log, Lines{summaryLine(1, 1)});
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "c.ogg"}));
+}
+
+// M3U lines and XSPF locations are URI references: their escapes are decoded where the text as written names
+// no file, while a file whose name really holds "%" is taken as written.
+TEST(copyrun_test, EscapedM3uLinesAndXspfLocationsNameTheirFiles) {
+    Fixture f;
+    test::writeFile(f.music + "/Album One/d e.mp3", test::noiseBytes(20, 7));
+    test::writeFile(f.music + "/100%25.mp3", test::noiseBytes(40, 9));
+    const auto m3u =
+        f.playlist("list.m3u", "#EXTM3U\nAlbum%20One/d%20e.mp3\n100%25.mp3\nAlbum%20One%5Cnone.mp3\n");
+    const auto xspf =
+        f.playlist("list.xspf", "<playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\"><trackList>"
+                                "<track><location>Album%20One/d%20e.mp3</location></track>"
+                                "<track><location>file://" +
+                                    f.music +
+                                    "/100%2525.mp3</location></track>"
+                                    "<track><location>sub%2Fc.ogg</location></track>"
+                                    "</trackList></playlist>");
+
+    EXPECT_EQ(runInto(m3u, f.dest).log, (Lines{"Err: Album%20One%5Cnone.mp3", summaryLine(2, 3)}));
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"100%25.mp3", "d e.mp3"}));
+    test::removeTree(f.dest);
+    test::makeFolders(f.dest);
+    EXPECT_EQ(runInto(xspf, f.dest).log, Lines{summaryLine(3, 3)});
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"100%25.mp3", "c.ogg", "d e.mp3"}));
+    EXPECT_EQ(test::readFile(f.dest + "/100%25.mp3"), test::readFile(f.music + "/100%25.mp3"));
+}
+
+TEST(copyrun_test, AFailedCopyIsLoggedWithItsReasonAndNotCounted) {
+    Fixture f;
+    test::makeFolders(f.dest + "/a.mp3"); // the name is taken by a folder
+    ASSERT_EQ(::mkfifo((f.music + "/pipe.mp3").c_str(), 0600), 0);
+    const auto playlist = f.playlist("list.pls", pls({"a.mp3", "pipe.mp3", "b.mp3"}));
+    const auto run = runInto(playlist, f.dest);
+    EXPECT_EQ(run.log,
+              (Lines{"Err: a.mp3 (File exists)", "Err: pipe.mp3 (Not a regular file)", summaryLine(1, 3)}));
+    EXPECT_EQ(run.result.errors, 2u);
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3"}));
+}
+
+TEST(copyrun_test, AFullDiskLeavesNoPartialFile) {
+    auto tmpfs = test::TestMount::tmpfs(1 << 20);
+    if (!tmpfs.available()) {
+        GTEST_SKIP() << tmpfs.why();
+    }
+    Fixture f;
+    test::writeFile(f.music + "/big1.mp3", test::noiseBytes(600'000, 4));
+    test::writeFile(f.music + "/big2.mp3", test::noiseBytes(600'000, 5));
+    const auto playlist = f.playlist("list.pls", pls({"big1.mp3", "big2.mp3", "a.mp3"}));
+    const auto run = runInto(playlist, tmpfs.path());
+    EXPECT_EQ(run.log, (Lines{"Err: big2.mp3 (No space left on device)", summaryLine(2, 3)}));
+    EXPECT_EQ(test::listFolder(tmpfs.path()), (Lines{"a.mp3", "big1.mp3"}));
+    EXPECT_EQ(test::readFile(tmpfs.path() + "/big1.mp3"), test::readFile(f.music + "/big1.mp3"));
+}
+
+TEST(copyrun_test, AMissingDestinationFailsEachCopyWithItsReason) {
+    Fixture f;
+    const auto playlist = f.playlist("list.pls", pls({"a.mp3", "gone.mp3"}));
+    const auto run = runInto(playlist, f.root / "no-such-folder");
+    EXPECT_EQ(run.log, (Lines{"Err: a.mp3 (No such file or directory)", "Err: gone.mp3", summaryLine(0, 2)}));
+}
+
+// The destination is asked for before each entry that needs it, so a change of folder during a run applies to
+// the entries still to come.
+TEST(copyrun_test, TheDestinationIsAskedForAfreshForEachEntry) {
+    Fixture f;
+    test::makeFolders(f.root / "dest2");
+    const auto playlist = f.playlist("list.pls", pls({"a.mp3", "missing.mp3", "b.mp3"}));
+    int asked = 0;
+    int afterEntry = 0;
+    std::vector<RunProgress> progress;
+    CopyRunHooks hooks;
+    hooks.destination = [&] { return ++asked == 1 ? f.dest : f.root / "dest2"; };
+    hooks.afterEntry = [&] { ++afterEntry; };
+    hooks.progress = [&](const RunProgress& p) { progress.push_back(p); };
+    const auto run = runInto(playlist, {}, hooks);
+
+    EXPECT_EQ(asked, 2); // not for the missing entry
+    EXPECT_EQ(afterEntry, 3);
+    EXPECT_EQ(test::listFolder(f.dest), Lines{"a.mp3"});
+    EXPECT_EQ(test::listFolder(f.root / "dest2"), Lines{"b.mp3"});
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().entriesDone, 3u);
+    EXPECT_EQ(progress.back().entries, 3u);
+    EXPECT_EQ(run.log.back(), summaryLine(2, 3));
+}
+
+TEST(copyrun_test, AStopRequestFinishesNothingNew) {
+    Fixture f;
+    test::writeFile(f.music + "/big.mp3", test::noiseBytes(5 << 20, 6));
+    const auto playlist = f.playlist("list.pls", pls({"a.mp3", "big.mp3", "b.mp3"}));
+    bool stop = false;
+    CopyRunHooks hooks;
+    hooks.afterEntry = [&] { stop = true; };
+    hooks.progress = [&](const RunProgress& p) {
+        if (p.fileDone > 0 && p.fileDone < p.fileSize) {
+            stop = true;
+        }
+    };
+    hooks.stopRequested = [&] { return stop; };
+    const auto run = runInto(playlist, f.dest, hooks);
+
+    EXPECT_EQ(run.result.status, Status::Interrupted);
+    EXPECT_EQ(run.log, Lines{summaryLine(1, 3)});
+    EXPECT_EQ(test::listFolder(f.dest), Lines{"a.mp3"});
+}
+
+// A stop while a huge playlist is read takes effect then, not once the reading is over.
+TEST(copyrun_test, AStopWhileThePlaylistIsReadEndsTheRun) {
+    Fixture f;
+    std::string text;
+    for (int i = 0; i < 200'000; ++i) {
+        text += "a.mp3\n";
+    }
+    const auto playlist = f.playlist("list.m3u", text);
+    CopyRunHooks hooks;
+    hooks.stopRequested = [] { return true; };
+    const auto run = runInto(playlist, f.dest, hooks);
+
+    EXPECT_EQ(run.result.status, Status::Interrupted);
+    EXPECT_EQ(run.log, Lines{summaryLine(0, 0)});
+    EXPECT_TRUE(test::listFolder(f.dest).empty());
+}
+
+TEST(copyrun_test, AnExceptionEndsTheRunWithTheSummaryAndItsMessage) {
+    Fixture f;
+    const auto playlist = f.playlist("list.pls", pls({"missing.mp3", "a.mp3", "b.mp3"}));
+    int entries = 0;
+    CopyRunHooks hooks;
+    hooks.afterEntry = [&] {
+        if (++entries == 2) {
+            throw std::runtime_error("something broke");
+        }
+    };
+    const auto run = runInto(playlist, f.dest, hooks);
+    EXPECT_EQ(run.result.status, Status::Failed);
+    EXPECT_EQ(run.log, (Lines{"Err: missing.mp3", summaryLine(1, 3), "something broke"}));
+}
+
+// A failing flush can't be provoked on a real disk here: the seam gives one.
+TEST(copyrun_test, AFlushErrorIsLoggedBeforeTheSummary) {
+    Fixture f;
+    test::SysCallSeam seam;
+    static int flushes;
+    flushes = 0;
+    seam.calls().syncfs = [](int) {
+        ++flushes;
+        errno = EIO;
+        return -1;
+    };
+    const auto playlist = f.playlist("list.pls", pls({"a.mp3", "b.mp3"}));
+    const auto run = runInto(playlist, f.dest);
+    EXPECT_EQ(flushes, 1); // once per file system, not per file
+    EXPECT_EQ(run.log, (Lines{"Err: " + f.dest + " (Input/output error)", summaryLine(2, 2)}));
+    EXPECT_EQ(run.result.errors, 1u);
+
+    const auto rerun = runInto(playlist, f.dest);
+    EXPECT_EQ(flushes, 1) << "nothing copied, nothing to flush";
+    EXPECT_EQ(rerun.log, Lines{summaryLine(2, 2)});
+}
+
+// A stop while the run waits for the device at its end ends the wait there: the copies stay, whole, what is
+// left of the flush is left to the system, and the run tells it stopped while flushing. While it waited, its
+// progress said so.
+TEST(copyrun_test, AStopDuringTheFinalFlushEndsTheWait) {
+    Fixture f;
+    struct statfs fs {};
+    ASSERT_EQ(::statfs(f.dest.c_str(), &fs), 0);
+    if (fs.f_type == 0x01021994) {
+        GTEST_SKIP() << "the temporary folder is on a tmpfs, which has no device to wait for";
+    }
+    // Under the first bound: its steps are all waited for at the end, one by one.
+    const auto size = static_cast<std::size_t>(WriteBehindLimits{}.initialBound - (1 << 20));
+    test::writeFile(f.music + "/big.mp3", test::noiseBytes(size, 6));
+    const auto playlist = f.playlist("list.pls", pls({"big.mp3", "a.mp3"}));
+    test::SysCallSeam seam;
+    static int waits, flushes;
+    static bool stop;
+    waits = flushes = 0;
+    stop = false;
+    seam.calls().syncFileRange = [](int fd, off_t offset, off_t length, unsigned flags) {
+        if ((flags & SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+            ++waits;
+            stop = true; // asked for while this wait is under way
+        }
+        return sys::realTable().syncFileRange(fd, offset, length, flags);
+    };
+    seam.calls().syncfs = [](int fd) {
+        ++flushes;
+        return sys::realTable().syncfs(fd);
+    };
+    CopyRunHooks hooks;
+    bool waitShown = false;
+    hooks.progress = [&](const RunProgress& p) {
+        waitShown = waitShown || p.deviceWaitSince != std::chrono::steady_clock::time_point{};
+    };
+    hooks.stopRequested = [] { return stop; };
+    const auto run = runInto(playlist, f.dest, hooks);
+
+    if (waits == 0) {
+        GTEST_SKIP() << "the file system cloned the file: nothing to wait for";
+    }
+    EXPECT_EQ(run.result.status, Status::Interrupted);
+    EXPECT_TRUE(run.result.stoppedWhileFlushing);
+    EXPECT_EQ(run.log, Lines{summaryLine(2, 2)});
+    EXPECT_EQ(waits, 1) << "waited on after the stop";
+    EXPECT_EQ(flushes, 0) << "flushed after the stop";
+    EXPECT_TRUE(waitShown);
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "big.mp3"}));
+    EXPECT_TRUE(test::readFile(f.dest + "/big.mp3") == test::readFile(f.music + "/big.mp3"));
+}
+
+// Past a few lookups a folder is listed once instead of looked up per name. The answers must stay those of a
+// lookup: links followed, folders and dangling links not files, and a file that appears in the destination
+// after the listing still found there and left untouched.
+TEST(copyrun_test, ManyEntriesInOneFolderAnswerAsLookupsWould) {
+    Fixture f;
+    Lines entries;
+    Lines expectedLog;
+    Lines expectedCopies;
+    std::size_t found = 0;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "song" + std::to_string(i) + ".mp3";
+        switch (i % 8) {
+        case 0: // missing
+            expectedLog.push_back("Err: " + name);
+            break;
+        case 1: // a folder
+            test::makeFolders(f.music + "/" + name);
+            expectedLog.push_back("Err: " + name);
+            break;
+        case 2: // a link to a file
+            ASSERT_EQ(::symlink("a.mp3", (f.music + "/" + name).c_str()), 0);
+            expectedCopies.push_back(name);
+            ++found;
+            break;
+        case 3: // a dangling link
+            ASSERT_EQ(::symlink("nowhere.mp3", (f.music + "/" + name).c_str()), 0);
+            expectedLog.push_back("Err: " + name);
+            break;
+        case 4: // there already in the destination
+            test::writeFile(f.music + "/" + name, "new");
+            test::writeFile(f.dest + "/" + name, "old");
+            expectedCopies.push_back(name);
+            ++found;
+            break;
+        case 5: // appears in the destination during the run, after the listing
+            test::writeFile(f.music + "/" + name, "new");
+            expectedCopies.push_back(name);
+            ++found;
+            break;
+        default:
+            test::writeFile(f.music + "/" + name, "new");
+            expectedCopies.push_back(name);
+            ++found;
+        }
+        entries.push_back(name);
+    }
+    std::sort(expectedCopies.begin(), expectedCopies.end());
+    expectedLog.push_back(summaryLine(found, entries.size()));
+    const auto playlist = f.playlist("list.pls", pls(entries));
+    std::size_t done = 0;
+    CopyRunHooks hooks;
+    hooks.afterEntry = [&] {
+        // entry 30 is a "case 6", 37 a "case 5": write the latter's copy before the run reaches it
+        if (++done == 30) {
+            test::writeFile(f.dest + "/song37.mp3", "theirs");
+        }
+    };
+    const auto run = runInto(playlist, f.dest, hooks);
+
+    EXPECT_EQ(run.log, expectedLog);
+    EXPECT_EQ(test::listFolder(f.dest), expectedCopies);
+    EXPECT_EQ(test::readFile(f.dest + "/song4.mp3"), "old");
+    EXPECT_EQ(test::readFile(f.dest + "/song37.mp3"), "theirs");
+}
+
+// A listing of the destination is trusted only while the folder is unchanged: a file deleted from it during
+// a rerun is copied again, not counted as there. The folder is checked at most once per
+// DestinationFolder::recheckInterval, so the test lets that much time pass after the deletion.
+TEST(copyrun_test, AFileDeletedFromTheDestinationDuringTheRunIsCopiedAgain) {
+    Fixture f;
+    Lines entries;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "song" + std::to_string(i) + ".mp3";
+        test::writeFile(f.music + "/" + name, "new " + name);
+        test::writeFile(f.dest + "/" + name, "old " + name);
+        entries.push_back(name);
+    }
+    const auto playlist = f.playlist("list.pls", pls(entries));
+    std::size_t done = 0;
+    CopyRunHooks hooks;
+    hooks.afterEntry = [&] {
+        if (++done == 20) { // the destination is listed by now
+            ASSERT_EQ(::unlink((f.dest + "/song30.mp3").c_str()), 0);
+            const auto deleted = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - deleted <= DestinationFolder::recheckInterval) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        }
+    };
+    const auto run = runInto(playlist, f.dest, hooks);
+    EXPECT_EQ(run.log, Lines{summaryLine(40, 40)});
+    EXPECT_EQ(test::readFile(f.dest + "/song30.mp3"), "new song30.mp3");
+    EXPECT_EQ(test::readFile(f.dest + "/song31.mp3"), "old song31.mp3");
+}
+
+// exFAT ignores case: a listing can't know that "SONG.MP3" is "song.mp3", so a name it misses is looked up.
+TEST(copyrun_test, ANameThatDiffersOnlyInCaseIsThereOnExfat) {
+    auto exfat = test::TestMount::exfat(32 << 20);
+    if (!exfat.available()) {
+        GTEST_SKIP() << exfat.why();
+    }
+    Fixture f;
+    Lines entries;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "Song" + std::to_string(i) + ".MP3";
+        test::writeFile(f.music + "/" + name, "new");
+        test::writeFile(exfat.path() + "/song" + std::to_string(i) + ".mp3", "old");
+        entries.push_back(name);
+    }
+    const auto run = runInto(f.playlist("list.pls", pls(entries)), exfat.path());
+    EXPECT_EQ(run.log, Lines{summaryLine(40, 40)});
+    EXPECT_EQ(test::readFile(exfat.path() + "/song39.mp3"), "old");
+    EXPECT_EQ(test::listFolder(exfat.path()).size(), 40u);
+}
+
+// exFAT takes "Track 01.mp3" and "track 01.mp3" for one name: the second finds the first's copy, which is
+// then this run's copy of another file (an error), or of the same file under another name (found).
+TEST(copyrun_test, OneNameHoldsOneFileWhereCaseIsIgnored) {
+    auto exfat = test::TestMount::exfat(32 << 20);
+    if (!exfat.available()) {
+        GTEST_SKIP() << exfat.why();
+    }
+    Fixture f;
+    test::writeFile(f.music + "/one/Track 01.mp3", test::noiseBytes(3000, 9));
+    test::writeFile(f.music + "/two/track 01.mp3", test::noiseBytes(3000, 10)); // same size, other bytes
+    test::makeFolders(f.music + "/three");
+    ASSERT_EQ(::symlink("../one/Track 01.mp3", (f.music + "/three/TRACK 01.MP3").c_str()), 0);
+    test::writeFile(exfat.path() + "/Old.mp3", "there before");
+    test::writeFile(f.music + "/old.mp3", "another file");
+    const auto playlist = f.playlist(
+        "list.wpl", wpl({"one/Track 01.mp3", "two/track 01.mp3", "three/TRACK 01.MP3", "old.mp3"}));
+
+    const auto run = runInto(playlist, exfat.path());
+    EXPECT_EQ(run.log,
+              (Lines{"Err: two/track 01.mp3 (name taken by the file of an earlier entry: one/Track 01.mp3)",
+                     summaryLine(3, 4)}));
+    EXPECT_EQ(test::listFolder(exfat.path()), (Lines{"Old.mp3", "Track 01.mp3"}));
+    EXPECT_EQ(test::readFile(exfat.path() + "/Track 01.mp3"), test::readFile(f.music + "/one/Track 01.mp3"));
+    EXPECT_EQ(test::readFile(exfat.path() + "/Old.mp3"), "there before");
+}
