@@ -2,12 +2,13 @@
 // and two shapes that once made reading quadratic: a PLS file of many sections and a WPL value of many "&".
 //
 // Each playlist is written once per size into a temporary folder (removed at exit) and read again on every
-// iteration through its reader (ReadPlsFile, ReadWplFile, ReadM3uFile, ReadXspfFile); items per second are
+// iteration through its reader (readPlaylistFile with its kind's parser); items per second are
 // entries per second (sections or "&" for the two shapes), so equal rates across the sizes mean the time
 // grows linearly with the list.
 
 #include "playlist/entrylist.h"
 #include "playlist/m3ureader.h"
+#include "playlist/playlistfile.h"
 #include "playlist/plsreader.h"
 #include "playlist/wplreader.h"
 #include "playlist/xspfreader.h"
@@ -143,8 +144,7 @@ private:
     std::map<std::pair<std::string, long>, std::string> m_playlists;
 };
 
-using Reader = bool (*)(const std::string&, carrytune::EntryList&, std::string*,
-                        const carrytune::StopRequest&);
+using Reader = carrytune::ParseText;
 
 // Reads the playlist of state.range(0) items made by make, which must give `entries` entries (all of the
 // items when entries is 0).
@@ -154,40 +154,40 @@ void readPlaylist(benchmark::State& state, const std::string& name, MakeText mak
     const std::string& path = FixtureFolder::instance().playlist(name, make, items);
     const auto expected = static_cast<std::size_t>(entries == 0 ? items : entries);
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
-    carrytune::EntryList list;
     for (auto _ : state) {
-        if (!reader(path, list, nullptr, {}) || list.size() != expected) {
+        const auto list = carrytune::readPlaylistFile(path, reader);
+        if (!list || list->size() != expected) {
             state.SkipWithError("the reader did not give every entry");
             break;
         }
-        benchmark::DoNotOptimize(list.data());
+        benchmark::DoNotOptimize(list->data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * items);
 }
 
 void BM_ReadPlsFile(benchmark::State& state) {
-    readPlaylist(state, "list.pls", plsText, carrytune::ReadPlsFile);
+    readPlaylist(state, "list.pls", plsText, carrytune::parsePlsText);
 }
 void BM_ReadWplFile(benchmark::State& state) {
-    readPlaylist(state, "list.wpl", wplText, carrytune::ReadWplFile);
+    readPlaylist(state, "list.wpl", wplText, carrytune::parseWplText);
 }
 void BM_ReadM3uFile(benchmark::State& state) {
-    readPlaylist(state, "list.m3u", m3uText, carrytune::ReadM3uFile);
+    readPlaylist(state, "list.m3u", m3uText, carrytune::parseM3uText);
 }
 void BM_ReadM3u8File(benchmark::State& state) {
-    readPlaylist(state, "list.m3u8", m3uText, carrytune::ReadM3uFile);
+    readPlaylist(state, "list.m3u8", m3uText, carrytune::parseM3uText);
 }
 void BM_ReadXspfFile(benchmark::State& state) {
-    readPlaylist(state, "list.xspf", xspfText, carrytune::ReadXspfFile);
+    readPlaylist(state, "list.xspf", xspfText, carrytune::parseXspfText);
 }
 // Items are sections.
 void BM_ReadPlsFileSections(benchmark::State& state) {
-    readPlaylist(state, "sections.pls", plsSectionsText, carrytune::ReadPlsFile, 1);
+    readPlaylist(state, "sections.pls", plsSectionsText, carrytune::parsePlsText, 1);
 }
 // Items are "&".
 void BM_ReadWplFileAmpersands(benchmark::State& state) {
-    readPlaylist(state, "ampersands.wpl", wplAmpersandsText, carrytune::ReadWplFile, 1);
+    readPlaylist(state, "ampersands.wpl", wplAmpersandsText, carrytune::parseWplText, 1);
 }
 
 void upToAMillion(benchmark::internal::Benchmark* bench) {

@@ -6,9 +6,8 @@
 // could not be written (a full disk: said on standard error; the copies go on), 130 when stopped by SIGINT or
 // SIGTERM.
 
-#include "fs/paths.h"
+#include "playlist/playlistkind.h"
 #include "run/copyrun.h"
-#include "run/runmessages.h"
 
 #include <cerrno>
 #include <csignal>
@@ -51,22 +50,23 @@ void installSignalHandlers() {
 }
 
 void printUsage(std::FILE* out) {
-    std::fputs("Usage: carrytune-cli PLAYLIST DESTINATION\n"
-               "Copy every file that a playlist names into the folder DESTINATION. The playlist\n"
-               "may be PLS (.pls), WPL (.wpl), M3U (.m3u, .m3u8) or XSPF (.xspf).\n"
-               "\n"
-               "A file already in DESTINATION is never overwritten. Each entry that names no\n"
-               "file is reported as \"Err: \" and the entry. The summary line that closes the\n"
-               "output is in Russian by design: \"Всего F файлов из N\" means \"F of N files\":\n"
-               "F entries whose file is in DESTINATION now (copied or there already) of N read.\n"
-               "Relative entries are taken from the folder that holds the playlist.\n"
-               "\n"
-               "  -h, --help     show this help and exit\n"
-               "  -V, --version  show the version and exit\n"
-               "\n"
-               "Exit status: 0 all entries found and copied, 1 some \"Err: \" lines, 2 the run\n"
-               "could not start, 3 the output could not be written, 130 stopped by Ctrl-C.\n",
-               out);
+    std::fprintf(out,
+                 "Usage: carrytune-cli PLAYLIST DESTINATION\n"
+                 "Copy every file that a playlist names into the folder DESTINATION. The playlist\n"
+                 "may be %s.\n"
+                 "\n"
+                 "A file already in DESTINATION is never overwritten. Each entry that names no\n"
+                 "file is reported as \"Err: \" and the entry. The summary line that closes the\n"
+                 "output is in Russian by design: \"Всего F файлов из N\" means \"F of N files\":\n"
+                 "F entries whose file is in DESTINATION now (copied or there already) of N read.\n"
+                 "Relative entries are taken from the folder that holds the playlist.\n"
+                 "\n"
+                 "  -h, --help     show this help and exit\n"
+                 "  -V, --version  show the version and exit\n"
+                 "\n"
+                 "Exit status: 0 all entries found and copied, 1 some \"Err: \" lines, 2 the run\n"
+                 "could not start, 3 the output could not be written, 130 stopped by Ctrl-C.\n",
+                 carrytune::playlistKindList().c_str());
 }
 
 // The first error met while writing the log to standard output, or 0.
@@ -95,11 +95,6 @@ bool finishLog() {
     return logError == 0;
 }
 
-int cannotStart(carrytune::StartFailure failure, const std::string& path, const std::string& reason = {}) {
-    std::fprintf(stderr, "carrytune-cli: %s\n", carrytune::startFailureLine(failure, path, reason).c_str());
-    return exitCannotStart;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -122,41 +117,23 @@ int main(int argc, char** argv) {
     const std::string playlist = argv[arg];
     const std::string destination = argv[arg + 1];
 
-    if (!carrytune::fileExists(playlist)) {
-        return cannotStart(carrytune::StartFailure::NoPlaylist, playlist);
-    }
-    if (!carrytune::directoryExists(destination)) {
-        return cannotStart(carrytune::StartFailure::DestinationNotAFolder, destination);
-    }
-
     installSignalHandlers();
     carrytune::CopyRunHooks hooks;
-    hooks.destination = [&] { return destination; };
     hooks.log = writeLogLine;
     hooks.stopRequested = [] { return stopSignal != 0; };
 
-    const auto result = carrytune::runCopy(playlist, hooks);
-    if (result.status == carrytune::CopyRunResult::Status::Interrupted) {
-        hooks.log(carrytune::stoppedLine(result));
-    }
+    const auto report = carrytune::runCopy(playlist, destination, hooks);
     const bool logWritten = finishLog();
-    using Status = carrytune::CopyRunResult::Status;
-    using carrytune::StartFailure;
-    switch (result.status) {
-    case Status::NoPlaylist:
-        return cannotStart(StartFailure::NoPlaylist, playlist);
-    case Status::UnknownKind:
-        return cannotStart(StartFailure::UnknownKind, playlist);
-    case Status::Unreadable:
-        return cannotStart(StartFailure::Unreadable, playlist, result.reason);
-    case Status::Interrupted:
+    if (!report) {
+        std::fprintf(stderr, "carrytune-cli: %s\n", report.error().text.c_str());
+        return exitCannotStart;
+    }
+    using Ending = carrytune::RunReport::Ending;
+    if (report->ending == Ending::Stopped || report->ending == Ending::StoppedWhileFlushing) {
         return exitInterrupted;
-    case Status::Failed:
-    case Status::Finished:
-        break;
     }
     if (!logWritten) {
         return exitLogUnwritten;
     }
-    return result.status == Status::Finished && result.errors == 0 ? exitClean : exitErrors;
+    return report->ending == Ending::Finished && report->errors == 0 ? exitClean : exitErrors;
 }

@@ -1,8 +1,5 @@
 #include "backgroundrun.h"
 
-#include "fs/paths.h"
-#include "run/runmessages.h"
-
 #include <utility>
 
 BackgroundRun::BackgroundRun(QObject* parent) : QObject(parent) {}
@@ -19,8 +16,7 @@ bool BackgroundRun::start(const QByteArray& playlist) {
         return false;
     }
     m_stop = false;
-    m_result = {};
-    m_startFailure.reset();
+    m_outcome = {};
     {
         const std::lock_guard lock(m_mutex);
         m_lines.clear();
@@ -67,8 +63,6 @@ void BackgroundRun::log(std::string_view line) {
 
 // On the run's thread.
 void BackgroundRun::run(const std::string& playlist) {
-    using carrytune::CopyRunResult;
-    using carrytune::StartFailure;
     carrytune::CopyRunHooks hooks;
     hooks.destination = [this] {
         const std::lock_guard lock(m_mutex);
@@ -86,22 +80,9 @@ void BackgroundRun::run(const std::string& playlist) {
     };
     hooks.stopRequested = [this] { return m_stop.load(std::memory_order_relaxed); };
 
-    // The same checks, in the same order, as the command line's.
-    const std::string destination = hooks.destination();
-    if (!carrytune::fileExists(playlist)) {
-        m_startFailure = StartFailure::NoPlaylist;
-        log(carrytune::startFailureLine(StartFailure::NoPlaylist, playlist));
-    } else if (!carrytune::directoryExists(destination)) {
-        m_startFailure = StartFailure::DestinationNotAFolder;
-        log(carrytune::startFailureLine(StartFailure::DestinationNotAFolder, destination));
-    } else {
-        m_result = carrytune::runCopy(playlist, hooks);
-        m_startFailure = carrytune::startFailureOf(m_result.status);
-        if (m_startFailure) {
-            log(carrytune::startFailureLine(*m_startFailure, playlist, m_result.reason));
-        } else if (m_result.status == CopyRunResult::Status::Interrupted) {
-            log(carrytune::stoppedLine(m_result));
-        }
+    m_outcome = carrytune::runCopy(playlist, hooks.destination(), hooks);
+    if (!m_outcome) {
+        log(m_outcome.error().text);
     }
     QMetaObject::invokeMethod(this, &BackgroundRun::onThreadEnded, Qt::QueuedConnection);
 }

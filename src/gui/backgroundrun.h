@@ -13,7 +13,6 @@
 // during a run stops it and waits for its thread.
 
 #include "run/copyrun.h"
-#include "run/runmessages.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -21,7 +20,6 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -48,9 +46,8 @@ public:
     void takeLines(QStringList& lines);
     // The progress last reported.
     carrytune::RunProgress progress() const;
-    // The outcome of the last run, and why it could not start if it did not; valid after finished().
-    const carrytune::CopyRunResult& result() const { return m_result; }
-    std::optional<carrytune::StartFailure> startFailure() const { return m_startFailure; }
+    // How the last run went, or why it could not start; valid after finished().
+    const carrytune::Expected<carrytune::RunReport>& outcome() const { return m_outcome; }
 
     // Called on the run's thread with each progress report, before the run goes on; the run waits for it.
     // Lets a test hold a run at a chosen point. Set it only while no run is under way.
@@ -66,8 +63,7 @@ private:
 
     std::thread m_thread;
     std::atomic<bool> m_stop = false;
-    carrytune::CopyRunResult m_result;
-    std::optional<carrytune::StartFailure> m_startFailure;
+    carrytune::Expected<carrytune::RunReport> m_outcome;
     std::function<void(const carrytune::RunProgress&)> m_observer;
 
     mutable std::mutex m_mutex; // guards what follows

@@ -3,7 +3,6 @@
 // the final flush, with the summary so far and the stopped line.
 
 #include "process.h"
-#include "run/runmessages.h"
 #include "tempdir.h"
 #include "testmount.h"
 
@@ -39,6 +38,7 @@ struct Case {
     const char* name;
     std::size_t size; // of the one file: under the first bound (4 MiB), all of it is waited for at the end
     std::string summary;
+    std::string stopped;
     bool whileFlushing;
 };
 void PrintTo(const Case& c, std::ostream* out) {
@@ -65,10 +65,8 @@ TEST_P(CtrlC, WhileTheRunWaitsForTheDeviceStopsIt) {
     ASSERT_EQ(::kill(cli.pid(), SIGINT), 0);
     const auto outcome = cli.wait();
 
-    CopyRunResult stopped;
-    stopped.stoppedWhileFlushing = c.whileFlushing;
     EXPECT_EQ(outcome.status, 130) << outcome.err;
-    EXPECT_EQ(outcome.out, c.summary + "\n" + stoppedLine(stopped) + "\n");
+    EXPECT_EQ(outcome.out, c.summary + "\n" + c.stopped + "\n");
     if (c.whileFlushing) {
         EXPECT_EQ(test::listFolder(stick.path()), (std::vector<std::string>{"lost+found", "song.flac"}));
         EXPECT_TRUE(test::readFile(stick.path() + "/song.flac") == test::readFile(source / "song.flac"));
@@ -78,7 +76,10 @@ TEST_P(CtrlC, WhileTheRunWaitsForTheDeviceStopsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(device_test, CtrlC,
-                         ::testing::Values(Case{"InTheFinalFlush", 3 * MiB, "Всего 1 файлов из 1", true},
+                         ::testing::Values(Case{"InTheFinalFlush", 3 * MiB, "Всего 1 файлов из 1",
+                                                "Stopped while the copies were written to the device: they "
+                                                "are complete, but eject the device before unplugging it.",
+                                                true},
                                            Case{"InTheMiddleOfAFile", 12 * MiB, "Всего 0 файлов из 1",
-                                                false}),
+                                                "Stopped before the end of the playlist.", false}),
                          test::CaseName());

@@ -3,7 +3,6 @@
 // chosen point of its progress.
 
 #include "copy/writebehind.h"
-#include "run/runmessages.h"
 #include "syscall_seam.h"
 #include "tdirectorylistbox.h"
 #include "tdrivecombobox.h"
@@ -1111,9 +1110,9 @@ void TForm1Test::waitingForTheDeviceIsShown() {
 
     QStringList expected{QStringLiteral("Всего 2 файлов из 2")};
     if (stop) {
-        carrytune::CopyRunResult stopped;
-        stopped.stoppedWhileFlushing = true;
-        expected << QString::fromStdString(carrytune::stoppedLine(stopped));
+        expected << QStringLiteral(
+            "Stopped while the copies were written to the device: they are complete, but "
+            "eject the device before unplugging it.");
         QCOMPARE(DeviceWaitGate::waits.load(), 1);
     } else {
         QVERIFY(DeviceWaitGate::waits.load() > 1);

@@ -20,21 +20,22 @@ bool sameLooks(const struct stat& a, const struct stat& b) {
 
 } // namespace
 
-int DestinationFolder::open(const std::string& path) {
+Expected<int> DestinationFolder::open(const std::string& path) {
     if (m_fd && path == m_path) {
         return m_fd.get();
     }
     m_path = path;
+    m_lookup = FolderLookup();
+    m_here = nullptr;
     m_fd.reset(sys::openat(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    m_error = m_fd ? 0 : errno;
     struct stat st {};
-    if (m_fd && sys::fstat(m_fd.get(), &st) != 0) {
-        m_error = errno;
+    if (!m_fd || sys::fstat(m_fd.get(), &st) != 0) {
+        const int error = errno;
         m_fd.reset();
+        return fail(Failure::system(error));
     }
     m_id = {st.st_dev, st.st_ino};
-    m_lookup = FolderLookup();
-    m_here = m_fd ? &m_made[m_id] : nullptr;
+    m_here = &m_made[m_id];
     return m_fd.get();
 }
 

@@ -24,6 +24,7 @@
 // is taken again after each of them. Two changes go unseen: one made by someone else between a check and one
 // of the run's own copies, and one within the same tick of the clock that stamps the folder as the listing.
 
+#include "base/failure.h"
 #include "fs/unique_fd.h"
 #include "lookup/folderlisting.h"
 
@@ -42,10 +43,8 @@ public:
     // How long a listing found current is trusted without looking at the folder again.
     static constexpr std::chrono::milliseconds recheckInterval{1};
 
-    // Opens the folder at path, unless it is the one open already. Answers its descriptor, or -1 with the
-    // errno in error().
-    int open(const std::string& path);
-    int error() const { return m_error; }
+    // Opens the folder at path, unless it is the one open already. Answers its descriptor.
+    Expected<int> open(const std::string& path);
     const std::string& path() const { return m_path; }
     dev_t device() const { return m_id.device; }
     FileId id() const { return m_id; }
@@ -83,7 +82,6 @@ private:
 
     std::string m_path;
     UniqueFd m_fd;
-    int m_error = 0;
     FileId m_id;
     FolderLookup m_lookup;
     std::chrono::steady_clock::time_point m_checkedAt;        // when the listing was last found current

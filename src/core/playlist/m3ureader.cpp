@@ -1,6 +1,5 @@
 #include "playlist/m3ureader.h"
 
-#include "playlist/playlistfile.h"
 #include "text/textfile.h"
 
 namespace carrytune {
@@ -40,11 +39,6 @@ EntryList parseM3uText(std::string_view text, StopCheck& stop) {
 EntryList parseM3uText(std::string_view text) {
     StopCheck never;
     return parseM3uText(text, never);
-}
-
-bool ReadM3uFile(const std::string& FileName, EntryList& List, std::string* reason, const StopRequest& stop) {
-    const ParseText parse = parseM3uText;
-    return readPlaylistFile(FileName, List, parse, reason, stop) == ReadStatus::Read;
 }
 
 } // namespace carrytune

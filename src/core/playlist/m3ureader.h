@@ -5,7 +5,6 @@
 #include "base/stopcheck.h"
 #include "playlist/entrylist.h"
 
-#include <string>
 #include <string_view>
 
 namespace carrytune {
@@ -17,14 +16,5 @@ namespace carrytune {
 // stop is told of the bytes gone through; once it stops, the answer is what was found so far.
 EntryList parseM3uText(std::string_view text, StopCheck& stop);
 EntryList parseM3uText(std::string_view text);
-
-// Reads the entries of the M3U playlist FileName (see parseM3uText), its text decoded (see playlistText).
-//
-// When FileName names no existing file (see fileExists), answers false and leaves List as it was. Otherwise
-// List is replaced: on success it holds the entries, possibly none, and the answer is true; when the file
-// can't be read (not a regular file, an I/O error, over maxPlaylistSize) or stop answered true while it was
-// read, the answer is false, List is empty and *reason, when given, says why.
-bool ReadM3uFile(const std::string& FileName, EntryList& List, std::string* reason = nullptr,
-                 const StopRequest& stop = {});
 
 } // namespace carrytune

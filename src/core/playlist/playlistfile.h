@@ -1,12 +1,15 @@
 #pragma once
-// What every playlist reader shares: the file read whole within a size limit, its text decoded, then parsed.
+// What every playlist reader shares: the file read whole within a size limit, its text decoded (see
+// playlistText), then parsed by its kind's parser.
 
+#include "base/failure.h"
 #include "base/stopcheck.h"
 #include "playlist/entrylist.h"
+#include "playlist/playlistkind.h"
 
 #include <cstdint>
 #include <string>
-#include <string_view>
+#include <sys/stat.h>
 
 namespace carrytune {
 
@@ -15,28 +18,18 @@ namespace carrytune {
 // memory: such a file is no playlist (a disc image, a film given the wrong name) and is refused unread.
 constexpr std::uint64_t maxPlaylistSize = std::uint64_t{1} << 30;
 
-// The reason given for a file over maxPlaylistSize.
-inline constexpr const char* tooLargeReason = "Too large to be a playlist (over 1 GiB)";
+// The entries of the playlist open as fd (its fstat in st), read with parse. Fails, with a text a user
+// reads, when it is not a regular file, can't be read, is over maxPlaylistSize ("Too large to be a playlist
+// (over 1 GiB)"), or when stop, asked every few MiB of reading and parsing, answers true (Kind::Stopped).
+Expected<EntryList> readOpenPlaylist(int fd, const struct stat& st, ParseText parse,
+                                     const StopRequest& stop = {});
 
-// The reason given when a stop ended the reading.
-inline constexpr const char* stoppedReason = "Stopped";
+// The same for the playlist at path; a path that names nothing fails with Kind::NoSuchFile.
+Expected<EntryList> readPlaylistFile(const std::string& path, ParseText parse, const StopRequest& stop = {});
 
-enum class ReadStatus {
-    Read,       // the list holds the playlist's entries, possibly none
-    NoSuchFile, // fileName names no existing file; the list is left as it was
-    Unreadable, // not a regular file, an I/O error, too large; the list is empty
-    Stopped,    // the stop request answered true during the reading; the list is empty
-};
-
-// Turns a playlist's text (see playlistText) into its entries. stop is told of the work done; once it has
-// stopped, the parser may end early with what it has, which the caller then drops.
-using ParseText = EntryList (*)(std::string_view text, StopCheck& stop);
-
-// Reads the playlist at fileName with parse. When fileName names no existing file (see fileExists), answers
-// NoSuchFile and leaves list as it was. Otherwise list is replaced: with the entries on Read, empty on any
-// other answer. On Unreadable *reason, when given, says why ("Not a regular file", tooLargeReason); on
-// Stopped it is stoppedReason. stop, when given, is asked every few MiB of reading and parsing.
-ReadStatus readPlaylistFile(const std::string& fileName, EntryList& list, ParseText parse,
-                            std::string* reason, const StopRequest& stop = {});
+// The contract of ReadPlsFile and ReadWplFile: when FileName names no existing file (see fileExists), answers
+// false and leaves List as it was; otherwise List is replaced, with the entries (true) or with nothing when
+// the file can't be read (false).
+bool readPlaylistInto(ParseText parse, const std::string& FileName, EntryList& List);
 
 } // namespace carrytune

@@ -2,27 +2,42 @@
 
 #include "fs/paths.h"
 
-#include <array>
-#include <string>
-#include <utility>
-
 namespace carrytune {
 
-std::optional<PlaylistKind> playlistKindOf(std::string_view path) {
-    static constexpr std::array<std::pair<std::string_view, PlaylistKind>, 5> byExtension{{
-        {".pls", PlaylistKind::Pls},
-        {".wpl", PlaylistKind::Wpl},
-        {".m3u", PlaylistKind::M3u},
-        {".m3u8", PlaylistKind::M3u},
-        {".xspf", PlaylistKind::Xspf},
-    }};
+const PlaylistKind* playlistKindOf(std::string_view path) {
     const std::string extension = lowerCase(extractFileExt(path));
-    for (const auto& [known, kind] : byExtension) {
-        if (extension == known) {
-            return kind;
+    for (const PlaylistKind& kind : playlistKinds()) {
+        for (const std::string_view known : kind.extensions) {
+            if (extension == known) {
+                return &kind;
+            }
         }
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::string playlistExtensionList() {
+    std::string list;
+    for (const PlaylistKind& kind : playlistKinds()) {
+        for (const std::string_view extension : kind.extensions) {
+            list += (list.empty() ? "" : ", ") + std::string(extension);
+        }
+    }
+    return list;
+}
+
+std::string playlistKindList() {
+    std::string list;
+    const auto kinds = playlistKinds();
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        list += i == 0 ? "" : i + 1 == kinds.size() ? " or " : ", ";
+        list += std::string(kinds[i].name) + " (";
+        for (std::size_t e = 0; e < kinds[i].extensions.size(); ++e) {
+            list += (e == 0 ? "" : ", ") + std::string(kinds[i].extensions[e]);
+        }
+        list += ")";
+    }
+    return list;
 }
 
 } // namespace carrytune

@@ -1,15 +1,48 @@
 #pragma once
-// The kinds of playlist the program reads, chosen by the playlist's extension.
+// The kinds of playlist the program reads, one table row each. Everything that names the kinds is derived
+// from the table: the choice by extension, the reader, how entries spell a path, the open dialog's filter,
+// the command line's help, the manual and the messages. A new kind is its reader file and one row in
+// playlistkinds.cpp.
 
-#include <optional>
+#include "base/stopcheck.h"
+#include "playlist/entrylist.h"
+
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace carrytune {
 
-enum class PlaylistKind { Pls, Wpl, M3u, Xspf };
+// Turns a playlist's text (see playlistText) into its entries. stop is told of the work done; once it has
+// stopped, the parser may end early with what it has, which the caller then drops.
+using ParseText = EntryList (*)(std::string_view text, StopCheck& stop);
 
-// The kind of the playlist at path, by its extension in any case of ASCII letters: ".pls", ".wpl", ".m3u",
-// ".m3u8", ".xspf". Nothing for any other extension or none. "Party.M3U8" -> M3u; "a.pls/b" -> nothing.
-std::optional<PlaylistKind> playlistKindOf(std::string_view path);
+// How a kind's entries spell a path, beyond a plain path and a file: URL.
+enum class EntrySpelling {
+    Paths,         // paths only (PLS, WPL)
+    UriReferences, // also URI references: an entry holding %XX escapes is tried percent-decoded (M3U, XSPF)
+};
+
+struct PlaylistKind {
+    std::string_view name;                        // "M3U"
+    std::span<const std::string_view> extensions; // ".m3u", ".m3u8": small letters, the dot included
+    ParseText parse;
+    EntrySpelling spelling;
+    std::string_view manual;    // how its entries are read, a phrase for the manual
+    std::string_view mimeTypes; // for the desktop entry: "audio/x-mpegurl;application/vnd.apple.mpegurl;"
+};
+
+// Every kind, in the order they are listed to the user.
+std::span<const PlaylistKind> playlistKinds();
+
+// The kind of the playlist at path, by its extension in any case of ASCII letters; nullptr for any other
+// extension or none. "Party.M3U8" -> M3U; "a.pls/b" -> nullptr.
+const PlaylistKind* playlistKindOf(std::string_view path);
+
+// Every extension, for a message: ".pls, .wpl, .m3u, .m3u8, .xspf".
+std::string playlistExtensionList();
+// Every kind with its extensions, for a sentence: "PLS (.pls), WPL (.wpl), M3U (.m3u, .m3u8) or XSPF
+// (.xspf)".
+std::string playlistKindList();
 
 } // namespace carrytune

@@ -71,9 +71,8 @@ EntryList parsePlsText(std::string_view text) {
     return parsePlsText(text, never);
 }
 
-bool ReadPlsFile(const std::string& FileName, EntryList& List, std::string* reason, const StopRequest& stop) {
-    const ParseText parse = parsePlsText;
-    return readPlaylistFile(FileName, List, parse, reason, stop) == ReadStatus::Read;
+bool ReadPlsFile(const std::string& FileName, EntryList& List) {
+    return readPlaylistInto(parsePlsText, FileName, List);
 }
 
 } // namespace carrytune

@@ -124,9 +124,8 @@ EntryList parseWplText(std::string_view text) {
     return parseWplText(text, never);
 }
 
-bool ReadWplFile(const std::string& FileName, EntryList& List, std::string* reason, const StopRequest& stop) {
-    const ParseText parse = parseWplText;
-    return readPlaylistFile(FileName, List, parse, reason, stop) == ReadStatus::Read;
+bool ReadWplFile(const std::string& FileName, EntryList& List) {
+    return readPlaylistInto(parseWplText, FileName, List);
 }
 
 } // namespace carrytune

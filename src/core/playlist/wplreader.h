@@ -23,13 +23,9 @@ namespace carrytune {
 EntryList parseWplText(std::string_view text, StopCheck& stop);
 EntryList parseWplText(std::string_view text);
 
-// Reads the entries of the WPL playlist FileName (see parseWplText), its text decoded (see playlistText).
-//
-// When FileName names no existing file (see fileExists), answers false and leaves List as it was. Otherwise
-// List is replaced: on success it holds the entries, possibly none, and the answer is true; when the file
-// can't be read (not a regular file, an I/O error, over maxPlaylistSize) or stop answered true while it was
-// read, the answer is false, List is empty and *reason, when given, says why.
-bool ReadWplFile(const std::string& FileName, EntryList& List, std::string* reason = nullptr,
-                 const StopRequest& stop = {});
+// The WPL reader's contract: when FileName names no existing file (see fileExists), answers false and
+// leaves List as it was. Otherwise List is replaced: with the entries, possibly none, and true; or, when the
+// file can't be read (not a regular file, an I/O error, over maxPlaylistSize), with nothing, and false.
+bool ReadWplFile(const std::string& FileName, EntryList& List);
 
 } // namespace carrytune

@@ -1,6 +1,5 @@
 #include "playlist/xspfreader.h"
 
-#include "playlist/playlistfile.h"
 #include "playlist/xmlentries.h"
 #include "text/xmlrefs.h"
 #include "text/xmlscan.h"
@@ -103,12 +102,6 @@ EntryList parseXspfText(std::string_view text, StopCheck& stop) {
 EntryList parseXspfText(std::string_view text) {
     StopCheck never;
     return parseXspfText(text, never);
-}
-
-bool ReadXspfFile(const std::string& FileName, EntryList& List, std::string* reason,
-                  const StopRequest& stop) {
-    const ParseText parse = parseXspfText;
-    return readPlaylistFile(FileName, List, parse, reason, stop) == ReadStatus::Read;
 }
 
 } // namespace carrytune

@@ -2,14 +2,13 @@
 
 #include "copy/filecopy.h"
 #include "fs/paths.h"
-#include "fs/syscalls.h"
-#include "fs/unique_fd.h"
 #include "lookup/destinationfolder.h"
 #include "lookup/entryresolver.h"
 #include "playlist/entrylist.h"
-#include "playlist/playlistkind.h"
-#include "playlist/playlistreader.h"
+#include "playlist/playlistfile.h"
 #include "run/logtext.h"
+#include "run/runmessages.h"
+#include "run/runstart.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,7 +17,6 @@
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
-#include <system_error>
 #include <vector>
 
 namespace carrytune {
@@ -44,7 +42,7 @@ public:
                 return false;
             }
             if (waited.status == WriteBehind::Waited::Status::Failed) {
-                log("Err: " + target.path + " (" + std::strerror(waited.error) + ")");
+                log(messages::flushFailed(target.path, std::strerror(waited.error)));
                 ++failures;
             }
         }
@@ -62,17 +60,19 @@ private:
 // One run, in its stages: read the list, then for each entry resolve it and copy it, then finish.
 class CopyRun {
 public:
-    CopyRun(const std::string& playlist, const CopyRunHooks& hooks) : m_playlist(playlist), m_hooks(hooks) {
+    CopyRun(RunStart& start, const CopyRunHooks& hooks) : m_start(start), m_hooks(hooks) {
         m_copier.writeBehind().setWaitHook([this](bool waiting) { return deviceWait(waiting); });
     }
 
-    CopyRunResult run();
+    Expected<RunReport> run();
 
 private:
     // One entry: found (copied or there already), an error (logged), or a stop in the middle of a copy.
     enum class Outcome { Found, Error, Interrupted };
 
-    bool readList();
+    // Reads the playlist; a failure is why the run can't start, a stop ends it at once.
+    Expected<void> readList();
+    void loop();
     std::optional<std::string> resolve(std::size_t index);
     Outcome copy(std::size_t index, const std::string& source);
     Outcome nameTaken(std::size_t index, const std::string& source, std::size_t earlier);
@@ -93,11 +93,14 @@ private:
     void log(const std::string& line) const { m_hooks.log(escapeControls(line)); }
     bool stopRequested() const { return m_hooks.stopRequested && m_hooks.stopRequested(); }
 
-    const std::string& m_playlist;
+    std::string destination() const {
+        return m_hooks.destination ? m_hooks.destination() : m_start.destination;
+    }
+
+    RunStart& m_start;
     const CopyRunHooks& m_hooks;
-    CopyRunResult m_result;
+    RunReport m_report;
     EntryList m_list;
-    UniqueFd m_sourceDir;
     std::optional<EntryResolver> m_resolver;
     FileCopier m_copier;
     DestinationFolder m_destination;
@@ -107,75 +110,65 @@ private:
     std::chrono::steady_clock::time_point m_waitEnded;
 };
 
-CopyRunResult CopyRun::run() {
-    if (!fileExists(m_playlist)) {
-        m_result.status = CopyRunResult::Status::NoPlaylist;
-        return m_result;
-    }
+Expected<RunReport> CopyRun::run() {
     try {
-        if (!readList()) {
-            return m_result;
-        }
-        const std::size_t count = m_list.size();
-        for (std::size_t index = 0; index < count; ++index) {
-            Outcome outcome = Outcome::Interrupted;
-            if (!stopRequested()) {
-                const auto source = resolve(index);
-                outcome = source ? copy(index, *source) : Outcome::Error;
+        if (auto read = readList(); !read) {
+            if (!read.error().isStop()) {
+                return fail(std::move(read.error()));
             }
-            if (outcome == Outcome::Interrupted) {
-                m_result.status = CopyRunResult::Status::Interrupted;
-                break;
-            }
-            ++(outcome == Outcome::Found ? m_result.found : m_result.errors);
-            entryDone(index);
+            m_report.ending = RunReport::Ending::Stopped;
+        } else {
+            loop();
         }
         finish();
     } catch (const std::exception& error) {
-        m_result.status = CopyRunResult::Status::Failed;
-        m_result.entries = m_list.size();
-        m_result.reason = error.what();
-        log(summaryLine(m_result.found, m_result.entries));
-        log(m_result.reason);
+        m_report.ending = RunReport::Ending::Failed;
+        m_report.entries = m_list.size();
+        log(messages::summary(m_report.found, m_report.entries));
+        log(error.what());
     }
-    return m_result;
+    return m_report;
 }
 
-// Reads the playlist with the reader its kind chooses; false (with the status set) when the run can't start.
-bool CopyRun::readList() {
-    const auto kind = playlistKindOf(m_playlist);
-    if (!kind) {
-        m_result.status = CopyRunResult::Status::UnknownKind;
-        return false;
+Expected<void> CopyRun::readList() {
+    auto list = readOpenPlaylist(m_start.playlistFile.get(), m_start.playlistStat, m_start.kind->parse,
+                                 m_hooks.stopRequested);
+    m_start.playlistFile.reset();
+    if (!list) {
+        if (!list.error().isStop()) {
+            list.error().text = messages::unreadablePlaylist(m_start.playlist, list.error().text);
+        }
+        return fail(std::move(list.error()));
     }
-    const ReadStatus read = readPlaylist(*kind, m_playlist, m_list, &m_result.reason, m_hooks.stopRequested);
-    if (read == ReadStatus::Stopped) {
-        m_result.status = CopyRunResult::Status::Interrupted;
-        log(summaryLine(0, 0));
-        return false;
-    }
-    if (read != ReadStatus::Read) {
-        m_result.status = CopyRunResult::Status::Unreadable;
-        return false;
-    }
-
-    // Relative entries mean the playlist's own folder, not the working directory.
-    const std::string playlistFolder = extractFileDir(m_playlist);
-    m_sourceDir.reset(sys::openat(AT_FDCWD, playlistFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!m_sourceDir) {
-        throw std::system_error(errno, std::generic_category(), playlistFolder);
-    }
-    m_resolver.emplace(m_sourceDir.get(), *kind);
+    m_list = std::move(*list);
+    m_resolver.emplace(m_start.playlistFolder.get(), m_start.kind->spelling);
     m_progress = {};
     m_progress.entries = m_list.size();
-    return true;
+    return {};
+}
+
+void CopyRun::loop() {
+    const std::size_t count = m_list.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        Outcome outcome = Outcome::Interrupted;
+        if (!stopRequested()) {
+            const auto source = resolve(index);
+            outcome = source ? copy(index, *source) : Outcome::Error;
+        }
+        if (outcome == Outcome::Interrupted) {
+            m_report.ending = RunReport::Ending::Stopped;
+            return;
+        }
+        ++(outcome == Outcome::Found ? m_report.found : m_report.errors);
+        entryDone(index);
+    }
 }
 
 // The path of the file the entry names; nothing (and the entry logged) when it names none.
 std::optional<std::string> CopyRun::resolve(std::size_t index) {
     auto source = m_resolver->resolve(m_list[index]);
     if (!source) {
-        log("Err: " + m_list[index]);
+        log(messages::missingEntry(m_list[index]));
     }
     return source;
 }
@@ -184,9 +177,9 @@ std::optional<std::string> CopyRun::resolve(std::size_t index) {
 CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
     const std::string& entry = m_list[index];
     const std::string name(extractFileName(source));
-    const int destDir = m_destination.open(m_hooks.destination());
-    if (destDir < 0) {
-        log("Err: " + entry + " (" + std::strerror(m_destination.error()) + ")");
+    const auto destDir = m_destination.open(destination());
+    if (!destDir) {
+        log(messages::failedEntry(entry, destDir.error().text));
         return Outcome::Error;
     }
     const auto holder = m_destination.holder(name);
@@ -197,13 +190,13 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
         return nameTaken(index, source, holder.entry);
     }
     const auto copied =
-        m_copier.copy(m_sourceDir.get(), source, destDir, m_destination.id(), name,
+        m_copier.copy(m_start.playlistFolder.get(), source, *destDir, m_destination.id(), name,
                       [this](std::uint64_t done, std::uint64_t total) { return copyProgress(done, total); });
     switch (copied.status) {
     case CopyResult::Status::Interrupted:
         return Outcome::Interrupted;
     case CopyResult::Status::Failed:
-        log("Err: " + entry + " (" + copied.reason + ")");
+        log(messages::failedEntry(entry, copied.reason));
         return Outcome::Error;
     case CopyResult::Status::Copied:
         break;
@@ -224,22 +217,24 @@ CopyRun::Outcome CopyRun::nameTaken(std::size_t index, const std::string& source
     if (file && earlierSource && file == m_resolver->identify(*earlierSource)) {
         return Outcome::Found;
     }
-    log("Err: " + m_list[index] + " (name taken by the file of an earlier entry: " + m_list[earlier] + ")");
+    log(messages::nameTaken(m_list[index], m_list[earlier]));
     return Outcome::Error;
 }
 
-// Settles what was copied and logs the summary line.
+// Settles what was copied and logs the summary line, and after a stop the stopped line.
 void CopyRun::finish() {
-    // A stopped run flushes nothing: what was copied is complete, and Ctrl-C means "stop now". The same holds
+    // A stopped run flushes nothing: what was copied is complete, and a stop means "stop now". The same holds
     // for a stop while the flush waits.
-    if (m_result.status != CopyRunResult::Status::Interrupted &&
+    if (m_report.ending == RunReport::Ending::Finished &&
         !m_flushList.flush(
-            m_copier.writeBehind(), [this](const std::string& line) { log(line); }, m_result.errors)) {
-        m_result.status = CopyRunResult::Status::Interrupted;
-        m_result.stoppedWhileFlushing = true;
+            m_copier.writeBehind(), [this](const std::string& line) { log(line); }, m_report.errors)) {
+        m_report.ending = RunReport::Ending::StoppedWhileFlushing;
     }
-    m_result.entries = m_list.size();
-    log(summaryLine(m_result.found, m_result.entries));
+    m_report.entries = m_list.size();
+    log(messages::summary(m_report.found, m_report.entries));
+    if (m_report.ending != RunReport::Ending::Finished) {
+        log(messages::stopped(m_report.ending == RunReport::Ending::StoppedWhileFlushing));
+    }
 }
 
 void CopyRun::entryDone(std::size_t index) {
@@ -290,13 +285,13 @@ void CopyRun::endWaitStretch() {
 
 } // namespace
 
-std::string summaryLine(std::size_t found, std::size_t entries) {
-    return "\xD0\x92\xD1\x81\xD0\xB5\xD0\xB3\xD0\xBE " + std::to_string(found) +
-           " \xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB\xD0\xBE\xD0\xB2 \xD0\xB8\xD0\xB7 " + std::to_string(entries);
-}
-
-CopyRunResult runCopy(const std::string& playlist, const CopyRunHooks& hooks) {
-    return CopyRun(playlist, hooks).run();
+Expected<RunReport> runCopy(const std::string& playlist, const std::string& destination,
+                            const CopyRunHooks& hooks) {
+    auto start = checkRunStart(playlist, destination);
+    if (!start) {
+        return fail(std::move(start.error()));
+    }
+    return CopyRun(*start, hooks).run();
 }
 
 } // namespace carrytune

@@ -1,58 +1,64 @@
 #include "run/runmessages.h"
 
-namespace carrytune {
+#include "playlist/playlistkind.h"
 
-std::optional<StartFailure> startFailureOf(CopyRunResult::Status status) {
-    switch (status) {
-    case CopyRunResult::Status::NoPlaylist:
-        return StartFailure::NoPlaylist;
-    case CopyRunResult::Status::UnknownKind:
-        return StartFailure::UnknownKind;
-    case CopyRunResult::Status::Unreadable:
-        return StartFailure::Unreadable;
-    case CopyRunResult::Status::Finished:
-    case CopyRunResult::Status::Interrupted:
-    case CopyRunResult::Status::Failed:
-        break;
+namespace carrytune::messages {
+namespace {
+
+std::string concat(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (const std::string_view part : parts) {
+        text += part;
     }
-    return std::nullopt;
+    return text;
 }
 
-std::string startFailureLine(StartFailure failure, std::string_view path, std::string_view reason) {
-    std::string line;
-    switch (failure) {
-    case StartFailure::NoPlaylist:
-        line = "no such playlist";
-        break;
-    case StartFailure::UnknownKind:
-        line = "not a playlist of a kind carrytune reads (.pls, .wpl, .m3u, .m3u8, .xspf)";
-        break;
-    case StartFailure::Unreadable:
-        line = "cannot read playlist";
-        break;
-    case StartFailure::DestinationNotAFolder:
-        line = "destination is not a folder";
-        break;
-    }
-    line += ": ";
-    line += path;
-    if (!reason.empty()) {
-        line += ": ";
-        line += reason;
-    }
-    return line;
+} // namespace
+
+std::string missingEntry(std::string_view entry) {
+    return concat({"Err: ", entry});
 }
 
-std::string stoppedLine() {
-    return "Stopped before the end of the playlist.";
+std::string failedEntry(std::string_view entry, std::string_view reason) {
+    return concat({"Err: ", entry, " (", reason, ")"});
 }
 
-std::string stoppedLine(const CopyRunResult& result) {
-    if (result.stoppedWhileFlushing) {
+std::string nameTaken(std::string_view entry, std::string_view earlier) {
+    return concat({"Err: ", entry, " (name taken by the file of an earlier entry: ", earlier, ")"});
+}
+
+std::string flushFailed(std::string_view folder, std::string_view reason) {
+    return concat({"Err: ", folder, " (", reason, ")"});
+}
+
+std::string summary(std::size_t found, std::size_t entries) {
+    return concat({"\xD0\x92\xD1\x81\xD0\xB5\xD0\xB3\xD0\xBE ", std::to_string(found),
+                   " \xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB\xD0\xBE\xD0\xB2 \xD0\xB8\xD0\xB7 ",
+                   std::to_string(entries)});
+}
+
+std::string stopped(bool whileFlushing) {
+    if (whileFlushing) {
         return "Stopped while the copies were written to the device: they are complete, but eject the device "
                "before unplugging it.";
     }
-    return stoppedLine();
+    return "Stopped before the end of the playlist.";
 }
 
-} // namespace carrytune
+std::string noSuchPlaylist(std::string_view playlist) {
+    return concat({"no such playlist: ", playlist});
+}
+
+std::string unknownKind(std::string_view playlist) {
+    return concat({"not a playlist of a kind carrytune reads (", playlistExtensionList(), "): ", playlist});
+}
+
+std::string unreadablePlaylist(std::string_view playlist, std::string_view reason) {
+    return concat({"cannot read playlist: ", playlist, ": ", reason});
+}
+
+std::string destinationNotAFolder(std::string_view destination) {
+    return concat({"destination is not a folder: ", destination});
+}
+
+} // namespace carrytune::messages

@@ -1,35 +1,32 @@
 #pragma once
-// The texts the window and the command line both show about a run: why it could not start, and that it was
-// stopped. One home, so the two programs say the same thing in the same words.
+// Every text a run logs, and why a run could not start: one home, so that the window and the command line
+// say the same thing in the same words. Entries and paths are put in as they are; the run shows each line
+// with its control characters escaped (see logtext.h).
 
-#include "run/copyrun.h"
-
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace carrytune {
+namespace carrytune::messages {
 
-// Why a run could not start.
-enum class StartFailure {
-    NoPlaylist,            // the playlist path names no existing file
-    UnknownKind,           // its extension names no kind of playlist the program reads
-    Unreadable,            // the reader could not read it
-    DestinationNotAFolder, // the destination names nothing, or something that is not a folder
-};
+// "Err: ENTRY": an entry that names no file.
+std::string missingEntry(std::string_view entry);
+// "Err: ENTRY (REASON)": an entry whose file could not be copied.
+std::string failedEntry(std::string_view entry, std::string_view reason);
+// "Err: ENTRY (name taken by the file of an earlier entry: EARLIER)".
+std::string nameTaken(std::string_view entry, std::string_view earlier);
+// "Err: FOLDER (REASON)": what was copied into the folder could not be flushed to its device.
+std::string flushFailed(std::string_view folder, std::string_view reason);
+// The closing line, in Russian by design: "Всего <found> файлов из <entries>" ("found of entries files").
+std::string summary(std::size_t found, std::size_t entries);
+// The line after the summary of a run stopped before its end; whileFlushing: after its last entry, while the
+// copies were written to the device, when they are complete.
+std::string stopped(bool whileFlushing);
 
-// The failure a run's status stands for, or nothing when the run did start.
-std::optional<StartFailure> startFailureOf(CopyRunResult::Status status);
+// Why a run could not start, one line each, naming the path: "no such playlist: /m/a.pls".
+std::string noSuchPlaylist(std::string_view playlist);
+std::string unknownKind(std::string_view playlist); // lists the extensions read
+std::string unreadablePlaylist(std::string_view playlist, std::string_view reason);
+std::string destinationNotAFolder(std::string_view destination);
 
-// One line saying why the run could not start, naming path (the playlist, or the destination for
-// DestinationNotAFolder) and, when given, the reader's reason:
-// "no such playlist: /m/a.pls", "cannot read playlist: /m/b.pls: Not a regular file".
-std::string startFailureLine(StartFailure failure, std::string_view path, std::string_view reason = {});
-
-// The line that follows the summary of a run stopped before its end.
-std::string stoppedLine();
-// The same for the run of result: after its last entry, while the copies were written to the device, it says
-// that they are complete.
-std::string stoppedLine(const CopyRunResult& result);
-
-} // namespace carrytune
+} // namespace carrytune::messages

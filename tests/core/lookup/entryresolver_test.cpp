@@ -28,7 +28,7 @@ struct Library {
 };
 
 struct Case {
-    PlaylistKind kind;
+    EntrySpelling spelling; // of the kind of playlist the entry stands in
     std::string entry;
     std::optional<std::string> resolved; // relative to the playlist's folder; "@" stands for the root
 };
@@ -38,10 +38,10 @@ struct Case {
 TEST(entryresolver_test, ResolvesEachSpellingAndOnlyThose) {
     Library lib;
     const std::string abs = lib.root / "abs";
-    const auto m3u = PlaylistKind::M3u;
-    const auto pls = PlaylistKind::Pls;
-    const auto xspf = PlaylistKind::Xspf;
-    const auto wpl = PlaylistKind::Wpl;
+    const auto m3u = playlistKindOf("x.m3u")->spelling;
+    const auto pls = playlistKindOf("x.pls")->spelling;
+    const auto xspf = playlistKindOf("x.xspf")->spelling;
+    const auto wpl = playlistKindOf("x.wpl")->spelling;
     for (const auto& c : std::vector<Case>{
              // as written, relative ones from the playlist's folder
              {pls, "a.mp3", "a.mp3"},
@@ -83,31 +83,8 @@ TEST(entryresolver_test, ResolvesEachSpellingAndOnlyThose) {
              {m3u, "http://host/x.mp3", std::nullopt},
              {xspf, "rtsp://host/x.mp3", std::nullopt},
          }) {
-        EntryResolver resolver(lib.folder.get(), c.kind);
+        EntryResolver resolver(lib.folder.get(), c.spelling);
         EXPECT_EQ(resolver.resolve(c.entry), c.resolved) << c.entry;
-    }
-}
-
-// The spellings come in a fixed order, the entry as written first; each is tried only when the ones before
-// name no file.
-TEST(entryresolver_test, TriesTheSpellingsInOrder) {
-    struct SpellingCase {
-        PlaylistKind kind;
-        std::string entry;
-        std::vector<std::string> spellings;
-    };
-    for (const auto& c : std::vector<SpellingCase>{
-             {PlaylistKind::M3u, "a\\b%20c.mp3", {"a\\b%20c.mp3", "a\\b c.mp3", "a/b c.mp3", "a/b%20c.mp3"}},
-             {PlaylistKind::Pls, "a\\b%20c.mp3", {"a\\b%20c.mp3", "a/b%20c.mp3"}},
-             {PlaylistKind::Xspf, "/x\\y%2e.mp3", {"/x\\y%2e.mp3", "/x\\y..mp3"}},
-             {PlaylistKind::M3u,
-              "file:///m%C3%BCsic/a.mp3",
-              {"file:///m%C3%BCsic/a.mp3", "/m\xC3\xBCsic/a.mp3"}},
-             {PlaylistKind::M3u, "100%.mp3", {"100%.mp3"}},
-             {PlaylistKind::M3u, "C:\\a%20b.mp3", {"C:\\a%20b.mp3"}},
-             {PlaylistKind::M3u, std::string("a%20b") + '\0', {}},
-         }) {
-        EXPECT_EQ(entrySpellings(c.entry, c.kind), c.spellings) << c.entry;
     }
 }
 
@@ -119,7 +96,7 @@ TEST(entryresolver_test, ManySpellingsOfOneFolderShareOneListing) {
         test::writeFile(lib.lists + "/big/" + std::to_string(i) + ".mp3", "x");
     }
     test::makeFolders(lib.lists + "/x");
-    EntryResolver resolver(lib.folder.get(), PlaylistKind::Pls);
+    EntryResolver resolver(lib.folder.get(), EntrySpelling::Paths);
     std::string spelling = "big/";
     for (int round = 0; round < 100; ++round) {
         spelling += round % 3 == 0 ? "./" : round % 3 == 1 ? "/" : "../big/";
@@ -137,7 +114,7 @@ TEST(entryresolver_test, ManySpellingsOfOneFolderShareOneListing) {
 TEST(entryresolver_test, KeepsNoMoreThanItsLimits) {
     Library lib;
     const EntryResolver::Limits limits{4, 100};
-    EntryResolver resolver(lib.folder.get(), PlaylistKind::Pls, limits);
+    EntryResolver resolver(lib.folder.get(), EntrySpelling::Paths, limits);
     for (int folder = 0; folder < 12; ++folder) {
         for (int i = 0; i < 30; ++i) {
             test::writeFile(lib.lists + "/f" + std::to_string(folder) + "/" + std::to_string(i) + ".mp3",

@@ -1,4 +1,5 @@
 #include "playlist/m3ureader.h"
+#include "playlist/playlistfile.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,9 @@ TEST_P(M3uReading, TakesEveryLineThatIsNoDirective) {
     const auto& c = GetParam();
     test::TempDir dir;
     test::writeFile(dir / "list.m3u", c.text);
-    EntryList list{"stale entry"};
-    ASSERT_TRUE(ReadM3uFile(dir / "list.m3u", list));
-    EXPECT_EQ(list, c.entries);
+    const auto read = readPlaylistFile(dir / "list.m3u", parseM3uText);
+    ASSERT_TRUE(read) << read.error().text;
+    EXPECT_EQ(*read, c.entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,20 +47,3 @@ INSTANTIATE_TEST_SUITE_P(
         M3uCase{"Utf8MarkSkipped", "\xEF\xBB\xBF#EXTM3U\na.mp3\n", {"a.mp3"}},
         M3uCase{"OnlyDirectives", "#EXTM3U\n#EXTINF:1,x\n", {}}, M3uCase{"EmptyFile", "", {}}),
     test::CaseName());
-
-TEST(m3ureader_test, NoSuchPlaylistLeavesTheListAsItWas) {
-    test::TempDir dir;
-    EntryList list{"kept"};
-    EXPECT_FALSE(ReadM3uFile(dir / "missing.m3u", list));
-    EXPECT_EQ(list, EntryList{"kept"});
-}
-
-TEST(m3ureader_test, AFifoIsNotReadAndEmptiesTheList) {
-    test::TempDir dir;
-    ASSERT_EQ(::mkfifo((dir / "list.m3u").c_str(), 0600), 0);
-    EntryList list{"old"};
-    std::string reason;
-    EXPECT_FALSE(ReadM3uFile(dir / "list.m3u", list, &reason));
-    EXPECT_TRUE(list.empty());
-    EXPECT_EQ(reason, "Not a regular file");
-}

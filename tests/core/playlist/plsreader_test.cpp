@@ -1,3 +1,4 @@
+#include "playlist/playlistfile.h"
 #include "playlist/plsreader.h"
 #include "tempdir.h"
 
@@ -63,23 +64,3 @@ INSTANTIATE_TEST_SUITE_P(
                 {"/" + std::string(3000, 'n')}},
         PlsCase{"Utf8MarkSkipped", "\xEF\xBB\xBF[playlist]\nFile1=a\n", {"a"}}, PlsCase{"EmptyFile", "", {}}),
     test::CaseName());
-
-TEST(plsreader_test, NoSuchPlaylistLeavesTheListAsItWas) {
-    test::TempDir dir;
-    test::makeFolders(dir / "folder.pls");
-    for (const auto& path : {dir / "missing.pls", dir / "folder.pls"}) {
-        EntryList list{"kept"};
-        EXPECT_FALSE(ReadPlsFile(path, list));
-        EXPECT_EQ(list, EntryList{"kept"});
-    }
-}
-
-TEST(plsreader_test, AFifoIsNotReadAndEmptiesTheList) {
-    test::TempDir dir;
-    ASSERT_EQ(::mkfifo((dir / "list.pls").c_str(), 0600), 0);
-    EntryList list{"old"};
-    std::string reason;
-    EXPECT_FALSE(ReadPlsFile(dir / "list.pls", list, &reason));
-    EXPECT_TRUE(list.empty());
-    EXPECT_EQ(reason, "Not a regular file");
-}

@@ -1,3 +1,4 @@
+#include "playlist/playlistfile.h"
 #include "playlist/wplreader.h"
 #include "tempdir.h"
 
@@ -18,9 +19,9 @@ TEST_P(WplReading, TakesTheSrcOfEveryMediaElement) {
     const auto& c = GetParam();
     test::TempDir dir;
     test::writeFile(dir / "list.wpl", c.text);
-    EntryList list{"stale entry"};
-    ASSERT_TRUE(ReadWplFile(dir / "list.wpl", list));
-    EXPECT_EQ(list, c.entries);
+    const auto read = readPlaylistFile(dir / "list.wpl", parseWplText);
+    ASSERT_TRUE(read) << read.error().text;
+    EXPECT_EQ(*read, c.entries);
 }
 
 namespace {
@@ -87,21 +88,6 @@ INSTANTIATE_TEST_SUITE_P(
         WplCase{"OnlyACommentIsScanned", "<!-- <media src=\"c\"/> -->\n", {"c"}},
         WplCase{"EmptyFile", "", {}}),
     test::CaseName());
-
-TEST(wplreader_test, NoSuchPlaylistLeavesTheListAsItWas) {
-    test::TempDir dir;
-    EntryList list{"kept"};
-    EXPECT_FALSE(ReadWplFile(dir / "missing.wpl", list));
-    EXPECT_EQ(list, EntryList{"kept"});
-}
-
-TEST(wplreader_test, AFifoIsNotReadAndEmptiesTheList) {
-    test::TempDir dir;
-    ASSERT_EQ(::mkfifo((dir / "list.wpl").c_str(), 0600), 0);
-    EntryList list{"old"};
-    EXPECT_FALSE(ReadWplFile(dir / "list.wpl", list));
-    EXPECT_TRUE(list.empty());
-}
 
 // A tag far longer than the pieces the parser is fed, and a run of ampersands, come through whole.
 TEST(wplreader_test, HugeValuesComeThroughWhole) {

@@ -1,3 +1,4 @@
+#include "playlist/playlistfile.h"
 #include "playlist/xspfreader.h"
 #include "tempdir.h"
 
@@ -18,9 +19,9 @@ TEST_P(XspfReading, TakesTheFirstLocationOfEveryTrack) {
     const auto& c = GetParam();
     test::TempDir dir;
     test::writeFile(dir / "list.xspf", c.text);
-    EntryList list{"stale entry"};
-    ASSERT_TRUE(ReadXspfFile(dir / "list.xspf", list));
-    EXPECT_EQ(list, c.entries);
+    const auto read = readPlaylistFile(dir / "list.xspf", parseXspfText);
+    ASSERT_TRUE(read) << read.error().text;
+    EXPECT_EQ(*read, c.entries);
 }
 
 namespace {
@@ -93,20 +94,3 @@ INSTANTIATE_TEST_SUITE_P(
                  {"a"}},
         XspfCase{"EmptyFile", "", {}}),
     test::CaseName());
-
-TEST(xspfreader_test, NoSuchPlaylistLeavesTheListAsItWas) {
-    test::TempDir dir;
-    EntryList list{"kept"};
-    EXPECT_FALSE(ReadXspfFile(dir / "missing.xspf", list));
-    EXPECT_EQ(list, EntryList{"kept"});
-}
-
-TEST(xspfreader_test, AFifoIsNotReadAndEmptiesTheList) {
-    test::TempDir dir;
-    ASSERT_EQ(::mkfifo((dir / "list.xspf").c_str(), 0600), 0);
-    EntryList list{"old"};
-    std::string reason;
-    EXPECT_FALSE(ReadXspfFile(dir / "list.xspf", list, &reason));
-    EXPECT_TRUE(list.empty());
-    EXPECT_EQ(reason, "Not a regular file");
-}

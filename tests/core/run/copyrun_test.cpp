@@ -17,26 +17,54 @@
 #include <unistd.h>
 
 using namespace carrytune;
-using Status = CopyRunResult::Status;
+using Ending = RunReport::Ending;
 using Lines = std::vector<std::string>;
 
 namespace {
 
-// A run with its log collected; the destination is fixed unless a test asks otherwise.
+// The closing line, as the user reads it.
+std::string summaryLine(std::size_t found, std::size_t entries) {
+    return "Всего " + std::to_string(found) + " файлов из " + std::to_string(entries);
+}
+const std::string stoppedLine = "Stopped before the end of the playlist.";
+
+// A run with its log collected.
 struct Run {
     Lines log;
-    CopyRunResult result;
+    Expected<RunReport> outcome;
+    // How the run went; a run that could not start fails the test.
+    const RunReport& result() const {
+        static const RunReport none{};
+        EXPECT_TRUE(outcome.has_value()) << outcome.error().text;
+        return outcome ? *outcome : none;
+    }
 };
 
 Run runInto(const std::string& playlist, const std::string& destination, CopyRunHooks hooks = {}) {
     Run run;
-    if (!hooks.destination) {
-        hooks.destination = [destination] { return destination; };
-    }
     hooks.log = [&run](std::string_view line) { run.log.emplace_back(line); };
-    run.result = runCopy(playlist, hooks);
+    run.outcome = runCopy(playlist, destination, hooks);
     return run;
 }
+
+// Changes the working directory for as long as it lives.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::string& path)
+        : m_previous(std::unique_ptr<char, void (*)(void*)>(::get_current_dir_name(), std::free).get()) {
+        m_changed = ::chdir(path.c_str()) == 0;
+    }
+    ~WorkingDirectory() {
+        if (m_changed) {
+            EXPECT_EQ(::chdir(m_previous.c_str()), 0);
+        }
+    }
+    bool changed() const { return m_changed; }
+
+private:
+    std::string m_previous;
+    bool m_changed = false;
+};
 
 std::string pls(const Lines& entries) {
     std::string text = "[playlist]\n";
@@ -82,9 +110,9 @@ TEST(copyrun_test, CopiesFoundEntriesAndLogsMissingOnesInOrder) {
 
     EXPECT_EQ(run.log, (Lines{"Err: /nowhere/x.mp3", "Err: " + f.music + "/sub", "Err: missing.mp3",
                               summaryLine(3, 6)}));
-    EXPECT_EQ(run.result.status, Status::Finished);
-    EXPECT_EQ(run.result.found, 3u);
-    EXPECT_EQ(run.result.errors, 3u);
+    EXPECT_EQ(run.result().ending, Ending::Finished);
+    EXPECT_EQ(run.result().found, 3u);
+    EXPECT_EQ(run.result().errors, 3u);
     EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3", "c.ogg"}));
     for (const auto& name : {"a.mp3", "b.mp3"}) {
         EXPECT_EQ(test::readFile(f.dest + "/" + name), test::readFile(f.music + "/" + name)) << name;
@@ -93,11 +121,6 @@ TEST(copyrun_test, CopiesFoundEntriesAndLogsMissingOnesInOrder) {
     struct stat st {};
     ASSERT_EQ(::stat((f.dest + "/a.mp3").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtim.tv_sec, 1'111'111'111);
-}
-
-TEST(copyrun_test, SummaryLineIsTheRussianTextInUtf8) {
-    EXPECT_EQ(summaryLine(3, 12), "Всего 3 файлов из 12");
-    EXPECT_EQ(summaryLine(0, 0), "Всего 0 файлов из 0");
 }
 
 // Counting: the found count includes what was there already, duplicates count twice, and a second run over
@@ -134,10 +157,11 @@ TEST(copyrun_test, RelativeEntriesAreTakenFromThePlaylistsFolder) {
     test::writeFile(f.root / "elsewhere/a.mp3", "decoy");
     const auto playlist =
         f.playlist("list.pls", pls({"a.mp3", "./sub/c.ogg", "../music/b.mp3", "x/../none.mp3"}));
-    const std::string cwd = std::unique_ptr<char, void (*)(void*)>(::get_current_dir_name(), std::free).get();
-    ASSERT_EQ(::chdir((f.root / "elsewhere").c_str()), 0);
-    const auto run = runInto(playlist, f.dest);
-    ASSERT_EQ(::chdir(cwd.c_str()), 0);
+    const auto run = [&] {
+        const WorkingDirectory elsewhere(f.root / "elsewhere");
+        EXPECT_TRUE(elsewhere.changed());
+        return runInto(playlist, f.dest);
+    }();
 
     EXPECT_EQ(run.log, (Lines{"Err: x/../none.mp3", summaryLine(3, 4)}));
     EXPECT_EQ(test::readFile(f.dest + "/a.mp3"), test::readFile(f.music + "/a.mp3"));
@@ -194,7 +218,7 @@ TEST(copyrun_test, OneNameHoldsOneFile) {
 
     const auto first = runInto(playlist, f.dest);
     EXPECT_EQ(first.log, (Lines{"Err: other/b.mp3" + taken, "Err: other\\b.mp3" + taken, summaryLine(7, 9)}));
-    EXPECT_EQ(first.result.errors, 2u);
+    EXPECT_EQ(first.result().errors, 2u);
     EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3", "c.ogg", "old.mp3"}));
     EXPECT_EQ(test::readFile(f.dest + "/b.mp3"), test::readFile(f.music + "/b.mp3"));
     EXPECT_EQ(test::readFile(f.dest + "/c.ogg"), "there before");
@@ -244,29 +268,38 @@ TEST(copyrun_test, EmptyEntriesAndEmptyListsAreReported) {
     EXPECT_EQ(runInto(noEntries, f.dest).log, Lines{summaryLine(0, 0)});
 }
 
-TEST(copyrun_test, RunsThatCantStartLogNothing) {
+TEST(copyrun_test, RunsThatCantStartSayWhyAndLogNothing) {
     Fixture f;
     ASSERT_EQ(::mkfifo((f.music + "/pipe.pls").c_str(), 0600), 0);
     test::makeFolders(f.music + "/folder.pls");
     test::writeFile(f.music + "/huge.m3u", "");
     ASSERT_EQ(::truncate((f.music + "/huge.m3u").c_str(), (off_t{1} << 30) + 1), 0); // sparse: takes no room
+    const std::string kinds = "not a playlist of a kind carrytune reads (.pls, .wpl, .m3u, .m3u8, .xspf): ";
     struct Case {
         std::string playlist;
-        Status status;
+        std::string destination;
+        std::string why;
     };
     for (const auto& c : {
-             Case{f.music + "/missing.pls", Status::NoPlaylist},
-             Case{f.music + "/folder.pls", Status::NoPlaylist},
-             Case{f.playlist("list.txt", "a.mp3\n"), Status::UnknownKind},
-             Case{f.playlist("list", pls({"a.mp3"})), Status::UnknownKind},
-             Case{f.playlist("list.pls.bak", pls({"a.mp3"})), Status::UnknownKind},
-             Case{f.playlist("x.pls/list", pls({"a.mp3"})),
-                  Status::UnknownKind}, // the dot is in a folder's name
-             Case{f.music + "/pipe.pls", Status::Unreadable},
-             Case{f.music + "/huge.m3u", Status::Unreadable},
+             Case{f.music + "/missing.pls", f.dest, "no such playlist: " + f.music + "/missing.pls"},
+             Case{f.music + "/folder.pls", f.dest, "no such playlist: " + f.music + "/folder.pls"},
+             Case{f.playlist("list.txt", "a.mp3\n"), f.dest, kinds + f.music + "/list.txt"},
+             Case{f.playlist("list", pls({"a.mp3"})), f.dest, kinds + f.music + "/list"},
+             Case{f.playlist("list.pls.bak", pls({"a.mp3"})), f.dest, kinds + f.music + "/list.pls.bak"},
+             Case{f.playlist("x.pls/list", pls({"a.mp3"})), f.dest,
+                  kinds + f.music + "/x.pls/list"}, // the dot is in a folder's name
+             Case{f.music + "/pipe.pls", f.dest,
+                  "cannot read playlist: " + f.music + "/pipe.pls: Not a regular file"},
+             Case{f.music + "/huge.m3u", f.dest,
+                  "cannot read playlist: " + f.music + "/huge.m3u: Too large to be a playlist (over 1 GiB)"},
+             Case{f.playlist("list.pls", pls({"a.mp3"})), f.root / "no-such-folder",
+                  "destination is not a folder: " + f.root / "no-such-folder"},
+             Case{f.music + "/missing.pls", f.root / "no-such-folder",
+                  "no such playlist: " + f.music + "/missing.pls"},
          }) {
-        const auto run = runInto(c.playlist, f.dest);
-        EXPECT_EQ(run.result.status, c.status) << c.playlist;
+        const auto run = runInto(c.playlist, c.destination);
+        ASSERT_FALSE(run.outcome.has_value()) << c.playlist;
+        EXPECT_EQ(run.outcome.error().text, c.why);
         EXPECT_TRUE(run.log.empty()) << c.playlist;
     }
     EXPECT_TRUE(test::listFolder(f.dest).empty());
@@ -327,7 +360,7 @@ TEST(copyrun_test, AFailedCopyIsLoggedWithItsReasonAndNotCounted) {
     const auto run = runInto(playlist, f.dest);
     EXPECT_EQ(run.log,
               (Lines{"Err: a.mp3 (File exists)", "Err: pipe.mp3 (Not a regular file)", summaryLine(1, 3)}));
-    EXPECT_EQ(run.result.errors, 2u);
+    EXPECT_EQ(run.result().errors, 2u);
     EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3"}));
 }
 
@@ -349,7 +382,9 @@ TEST(copyrun_test, AFullDiskLeavesNoPartialFile) {
 TEST(copyrun_test, AMissingDestinationFailsEachCopyWithItsReason) {
     Fixture f;
     const auto playlist = f.playlist("list.pls", pls({"a.mp3", "gone.mp3"}));
-    const auto run = runInto(playlist, f.root / "no-such-folder");
+    CopyRunHooks hooks;
+    hooks.destination = [&] { return f.root / "no-such-folder"; }; // gone since the run started
+    const auto run = runInto(playlist, f.dest, hooks);
     EXPECT_EQ(run.log, (Lines{"Err: a.mp3 (No such file or directory)", "Err: gone.mp3", summaryLine(0, 2)}));
 }
 
@@ -366,7 +401,7 @@ TEST(copyrun_test, TheDestinationIsAskedForAfreshForEachEntry) {
     hooks.destination = [&] { return ++asked == 1 ? f.dest : f.root / "dest2"; };
     hooks.afterEntry = [&] { ++afterEntry; };
     hooks.progress = [&](const RunProgress& p) { progress.push_back(p); };
-    const auto run = runInto(playlist, {}, hooks);
+    const auto run = runInto(playlist, f.dest, hooks);
 
     EXPECT_EQ(asked, 2); // not for the missing entry
     EXPECT_EQ(afterEntry, 3);
@@ -393,8 +428,8 @@ TEST(copyrun_test, AStopRequestFinishesNothingNew) {
     hooks.stopRequested = [&] { return stop; };
     const auto run = runInto(playlist, f.dest, hooks);
 
-    EXPECT_EQ(run.result.status, Status::Interrupted);
-    EXPECT_EQ(run.log, Lines{summaryLine(1, 3)});
+    EXPECT_EQ(run.result().ending, Ending::Stopped);
+    EXPECT_EQ(run.log, (Lines{summaryLine(1, 3), stoppedLine}));
     EXPECT_EQ(test::listFolder(f.dest), Lines{"a.mp3"});
 }
 
@@ -410,8 +445,8 @@ TEST(copyrun_test, AStopWhileThePlaylistIsReadEndsTheRun) {
     hooks.stopRequested = [] { return true; };
     const auto run = runInto(playlist, f.dest, hooks);
 
-    EXPECT_EQ(run.result.status, Status::Interrupted);
-    EXPECT_EQ(run.log, Lines{summaryLine(0, 0)});
+    EXPECT_EQ(run.result().ending, Ending::Stopped);
+    EXPECT_EQ(run.log, (Lines{summaryLine(0, 0), stoppedLine}));
     EXPECT_TRUE(test::listFolder(f.dest).empty());
 }
 
@@ -426,7 +461,7 @@ TEST(copyrun_test, AnExceptionEndsTheRunWithTheSummaryAndItsMessage) {
         }
     };
     const auto run = runInto(playlist, f.dest, hooks);
-    EXPECT_EQ(run.result.status, Status::Failed);
+    EXPECT_EQ(run.result().ending, Ending::Failed);
     EXPECT_EQ(run.log, (Lines{"Err: missing.mp3", summaryLine(1, 3), "something broke"}));
 }
 
@@ -445,7 +480,7 @@ TEST(copyrun_test, AFlushErrorIsLoggedBeforeTheSummary) {
     const auto run = runInto(playlist, f.dest);
     EXPECT_EQ(flushes, 1); // once per file system, not per file
     EXPECT_EQ(run.log, (Lines{"Err: " + f.dest + " (Input/output error)", summaryLine(2, 2)}));
-    EXPECT_EQ(run.result.errors, 1u);
+    EXPECT_EQ(run.result().errors, 1u);
 
     const auto rerun = runInto(playlist, f.dest);
     EXPECT_EQ(flushes, 1) << "nothing copied, nothing to flush";
@@ -493,9 +528,10 @@ TEST(copyrun_test, AStopDuringTheFinalFlushEndsTheWait) {
     if (waits == 0) {
         GTEST_SKIP() << "the file system cloned the file: nothing to wait for";
     }
-    EXPECT_EQ(run.result.status, Status::Interrupted);
-    EXPECT_TRUE(run.result.stoppedWhileFlushing);
-    EXPECT_EQ(run.log, Lines{summaryLine(2, 2)});
+    EXPECT_EQ(run.result().ending, Ending::StoppedWhileFlushing);
+    EXPECT_EQ(run.log,
+              (Lines{summaryLine(2, 2), "Stopped while the copies were written to the device: they are "
+                                        "complete, but eject the device before unplugging it."}));
     EXPECT_EQ(waits, 1) << "waited on after the stop";
     EXPECT_EQ(flushes, 0) << "flushed after the stop";
     EXPECT_TRUE(waitShown);
@@ -582,10 +618,11 @@ TEST(copyrun_test, AFileDeletedFromTheDestinationDuringTheRunIsCopiedAgain) {
     }
     const auto playlist = f.playlist("list.pls", pls(entries));
     std::size_t done = 0;
+    int unlinked = -1;
     CopyRunHooks hooks;
     hooks.afterEntry = [&] {
         if (++done == 20) { // the destination is listed by now
-            ASSERT_EQ(::unlink((f.dest + "/song30.mp3").c_str()), 0);
+            unlinked = ::unlink((f.dest + "/song30.mp3").c_str());
             const auto deleted = std::chrono::steady_clock::now();
             while (std::chrono::steady_clock::now() - deleted <= DestinationFolder::recheckInterval) {
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -593,6 +630,7 @@ TEST(copyrun_test, AFileDeletedFromTheDestinationDuringTheRunIsCopiedAgain) {
         }
     };
     const auto run = runInto(playlist, f.dest, hooks);
+    ASSERT_EQ(unlinked, 0);
     EXPECT_EQ(run.log, Lines{summaryLine(40, 40)});
     EXPECT_EQ(test::readFile(f.dest + "/song30.mp3"), "new song30.mp3");
     EXPECT_EQ(test::readFile(f.dest + "/song31.mp3"), "old song31.mp3");

@@ -2,9 +2,30 @@
 #include "text/textfile.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/stat.h>
 
 using namespace carrytune;
+
+namespace {
+
+// Every line of text by lineAt, one after the other.
+std::vector<std::string> linesOf(std::string_view text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const auto [line, next] = lineAt(text, start);
+        lines.emplace_back(line);
+        start = next;
+    }
+    return lines;
+}
+
+Expected<std::string> readAll(const std::string& path) {
+    StopCheck never;
+    return readFile(path, std::numeric_limits<std::uint64_t>::max(), never);
+}
+
+} // namespace
 
 struct LinesCase {
     const char* name;
@@ -16,8 +37,7 @@ class TextLines : public ::testing::TestWithParam<LinesCase> {};
 
 TEST_P(TextLines, SplitsByTheLineRules) {
     const auto& c = GetParam();
-    const auto views = splitTextLines(c.text);
-    EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()), c.lines);
+    EXPECT_EQ(linesOf(c.text), c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -29,18 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LinesCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
                       LinesCase{"EmptyLinesKept", "\n\na", {"", "", "a"}},
                       LinesCase{"CrCrLf", "a\r\r\nb", {"a", "", "b"}},
-                      LinesCase{"NulEndsTheText", std::string("a\nb\0c\nd", 7), {"a", "b"}},
-                      LinesCase{"Utf16LooksEmpty", std::string("\xFF\xFE<\0m\0", 6), {"\xFF\xFE<"}},
+                      LinesCase{"NulIsNoBreak", std::string("a\nb\0c", 5), {"a", std::string("b\0c", 3)}},
                       LinesCase{"BytesUnconverted", "\xE9t\xE9\r\n\xC3\xA9", {"\xE9t\xE9", "\xC3\xA9"}}),
     test::CaseName());
-
-TEST(textfile_test, LoadsARegularFileAsLines) {
-    test::TempDir dir;
-    test::writeFile(dir / "list.txt", "first\r\nsecond\n");
-    std::vector<std::string> lines{"stale"};
-    ASSERT_TRUE(loadTextLines(dir / "list.txt", lines));
-    EXPECT_EQ(lines, (std::vector<std::string>{"first", "second"}));
-}
 
 TEST(textfile_test, RefusesWhatIsNoRegularFileWithAReason) {
     test::TempDir dir;
@@ -53,27 +64,25 @@ TEST(textfile_test, RefusesWhatIsNoRegularFileWithAReason) {
     };
     for (const auto& c : {Case{dir / "missing", "No such file or directory"},
                           Case{dir / "folder", "Is a directory"}, Case{dir / "fifo", "Not a regular file"}}) {
-        std::string bytes = "stale";
-        std::string reason;
-        EXPECT_FALSE(readWholeFile(c.path, bytes, &reason)) << c.path;
-        EXPECT_EQ(reason, c.reason) << c.path;
-        EXPECT_TRUE(bytes.empty());
+        const auto bytes = readAll(c.path);
+        ASSERT_FALSE(bytes) << c.path;
+        EXPECT_EQ(bytes.error().text, c.reason) << c.path;
     }
 }
 
 TEST(textfile_test, ReadsAFileLargerThanOneRead) {
     test::TempDir dir;
-    const auto bytes = test::noiseBytes(3 << 20, 7);
+    const auto bytes = test::noiseBytes(9 << 20, 7);
     test::writeFile(dir / "big", bytes);
-    std::string read;
-    ASSERT_TRUE(readWholeFile(dir / "big", read));
-    EXPECT_EQ(read, bytes);
+    const auto read = readAll(dir / "big");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, bytes);
 }
 
 TEST(textfile_test, ReadsAFileThatReportsNoSize) {
-    std::string bytes;
-    ASSERT_TRUE(readWholeFile("/proc/self/mountinfo", bytes)); // st_size is 0 there
-    EXPECT_FALSE(bytes.empty());
+    const auto bytes = readAll("/proc/self/mountinfo"); // st_size is 0 there
+    ASSERT_TRUE(bytes);
+    EXPECT_FALSE(bytes->empty());
 }
 
 TEST(textfile_test, ABoundedReadRefusesAFileOverItsLimit) {
@@ -82,17 +91,22 @@ TEST(textfile_test, ABoundedReadRefusesAFileOverItsLimit) {
     struct Case {
         std::string path;
         std::uint64_t maxSize;
-        FileRead answer;
+        std::optional<Failure::Kind> failure;
     };
-    for (const auto& c : {Case{dir / "ten", 10, FileRead::Read}, Case{dir / "ten", 9, FileRead::TooLarge},
-                          Case{dir / "ten", 0, FileRead::TooLarge},
-                          Case{"/proc/self/mountinfo", 10, FileRead::TooLarge}, // no size: found by reading
-                          Case{dir / "missing", 10, FileRead::Failed}}) {
+    for (const auto& c :
+         {Case{dir / "ten", 10, std::nullopt}, Case{dir / "ten", 9, Failure::Kind::TooLarge},
+          Case{dir / "ten", 0, Failure::Kind::TooLarge},
+          Case{"/proc/self/mountinfo", 10, Failure::Kind::TooLarge}, // no size: found by reading
+          Case{dir / "missing", 10, Failure::Kind::System}}) {
         StopCheck never;
-        std::string bytes = "stale";
-        EXPECT_EQ(readWholeFileWithin(c.path, bytes, c.maxSize, never), c.answer)
-            << c.path << " " << c.maxSize;
-        EXPECT_EQ(bytes, c.answer == FileRead::Read ? "0123456789" : "") << c.path << " " << c.maxSize;
+        const auto bytes = readFile(c.path, c.maxSize, never);
+        if (c.failure) {
+            ASSERT_FALSE(bytes) << c.path << " " << c.maxSize;
+            EXPECT_EQ(bytes.error().kind, *c.failure) << c.path << " " << c.maxSize;
+        } else {
+            ASSERT_TRUE(bytes) << c.path << " " << c.maxSize;
+            EXPECT_EQ(*bytes, "0123456789");
+        }
     }
 }
 
@@ -102,8 +116,8 @@ TEST(textfile_test, ABoundedReadEndsAtAStop) {
     int asked = 0;
     const StopRequest second = [&asked] { return ++asked == 2; };
     StopCheck check(&second);
-    std::string bytes;
-    EXPECT_EQ(readWholeFileWithin(dir / "big", bytes, 16 << 20, check), FileRead::Stopped);
+    const auto bytes = readFile(dir / "big", 16 << 20, check);
+    ASSERT_FALSE(bytes);
+    EXPECT_TRUE(bytes.error().isStop());
     EXPECT_EQ(asked, 2);
-    EXPECT_TRUE(bytes.empty());
 }

@@ -1,0 +1,30 @@
+#pragma once
+// The checks before a run, made once for both programs: the playlist names a file of a kind the program
+// reads, the destination is a folder. Each failure comes with the line both programs show (see
+// runmessages.h). The playlist is opened and looked at once here; the run reads it through what this holds.
+
+#include "base/failure.h"
+#include "fs/unique_fd.h"
+#include "playlist/playlistkind.h"
+
+#include <string>
+#include <sys/stat.h>
+
+namespace carrytune {
+
+struct RunStart {
+    std::string playlist;     // as given
+    const PlaylistKind* kind; // by its extension
+    UniqueFd playlistFile;    // open for reading
+    struct stat playlistStat {};
+    UniqueFd playlistFolder; // the folder relative entries are taken from (O_PATH)
+    std::string destination; // as given
+};
+
+// Checks, in this order: the playlist names something that is not a folder ("no such playlist: P"), the
+// destination is a folder ("destination is not a folder: D"), the playlist's extension is a kind's ("not a
+// playlist of a kind carrytune reads (...): P"). Opening the playlist's folder can fail too ("cannot read
+// playlist: P: REASON").
+Expected<RunStart> checkRunStart(const std::string& playlist, const std::string& destination);
+
+} // namespace carrytune
