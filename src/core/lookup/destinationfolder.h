@@ -1,28 +1,9 @@
 #pragma once
 // The destination folder as a run sees it: what holds a name there, and which files the run itself made.
-//
-// A run never overwrites, so a name the folder holds is either a file the run made for an earlier entry or
-// another file (there before the run, or made by someone else meanwhile). Names are compared as the folder's
-// file system compares them, by asking it, never by guessing from its type: when a lookup of a name finds a
-// file, that file is the run's own if the run made it under that very name, or if it is the file the run made
-// under another name that the file system takes for the same one (exFAT and FAT ignore case: a lookup of
-// "track 01.mp3" finds the "Track 01.mp3" the run made).
-//
-// Recognising the run's file under another name: a file system that knows files by inode answers the same
-// device and inode for both names. exFAT through FUSE does not: it numbers each name it was asked for, so
-// "Track 01.mp3" and "track 01.mp3" answer different inodes for one file. There the file is recognised as the
-// run's when both names find a file of the same size, modification time and mode, and the folder does not
-// hold the asked name as written (a listing of it lacks the name), so the file system folded the name onto
-// another one. That leaves one mistake possible: a name folded onto a file that was there before the run and
-// looks exactly like one the run made under a third name.
-//
-// Lookups are answered from a listing of the folder once enough names were found there (see FolderLookup). A
-// listing is trusted only while the folder is unchanged: before a yes of it is taken, the folder's
-// modification time is compared with the one the listing was made at, at most once per recheckInterval, so
-// that a rerun over a full folder costs no system call per entry; a change is seen within that interval, as a
-// lookup made a moment earlier would miss it too. The run's own copies change the folder as well, so the time
-// is taken again after each of them. Two changes go unseen: one made by someone else between a check and one
-// of the run's own copies, and one within the same tick of the clock that stamps the folder as the listing.
+// Names are compared as the folder's file system compares them (exFAT ignores case), by asking it; a listing
+// answers once enough names were found, trusted only while the folder's modification time is unchanged.
+// See docs/resolution.md for how a file the run made is recognised under another name, and what a listing
+// can miss.
 
 #include "base/failure.h"
 #include "fs/unique_fd.h"

@@ -1,18 +1,7 @@
 #pragma once
 // Existence checks for many names in one folder, answered from one listing of the folder instead of one
-// lookup per name.
-//
-// A listing is a snapshot taken when it is made. It is trusted only where it says yes: a name it doesn't hold
-// may have been created since, or may match under the file system's own rules (FAT and exFAT ignore case), so
-// the caller looks such a name up for real. A name removed by someone else after the listing still reads as
-// there, as it would a moment after any lookup.
-//
-// FolderLookup is the one rule for when to list and what to trust: a folder's names are looked up one by one
-// until listingThreshold of them were found there, and then the folder is listed; from then on a name the
-// listing holds costs no system call, which is what makes a rerun over a full destination fast. (Counting
-// finds, not lookups: a listing saves only the lookups of names that are there.) A caller may also have a yes
-// of the listing checked against the folder as it is now; a listing found out of date is dropped, and the
-// next waits for twice as many finds.
+// lookup per name. A listing is a snapshot, trusted only where it says yes; FolderLookup is the one rule for
+// when to list (once listingThreshold names were found there) and what to trust. See docs/resolution.md.
 
 #include "base/stringhash.h"
 #include "fs/fileid.h"
