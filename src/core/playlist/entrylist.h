@@ -1,12 +1,86 @@
 #pragma once
-// The entry list: one text per playlist entry, in file order, each a path exactly as the playlist wrote it
-// (absolute or relative). Duplicates and empty texts stay in the list. Entries are byte strings, unconverted.
+// The entry list: one text per playlist entry, in file order, each the bytes the playlist wrote for it
+// (absolute or relative; XML references decoded). Duplicates and empty texts stay in the list. Entries are
+// byte strings, unconverted.
+//
+// Kept compact, since a playlist may hold millions of short entries: all entries' bytes lie in one buffer,
+// and each entry costs its bytes and one offset (8 bytes), not a string of its own. An entry is read as a
+// view into that buffer, valid until the list is next changed.
 
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace carrytune {
 
-using EntryList = std::vector<std::string>;
+class EntryList {
+public:
+    EntryList() = default;
+    EntryList(std::initializer_list<std::string_view> entries);
+    // count entries, each entry.
+    EntryList(std::size_t count, std::string_view entry);
+
+    std::size_t size() const { return m_ends.size(); }
+    bool empty() const { return m_ends.empty(); }
+    std::string_view operator[](std::size_t index) const {
+        const std::size_t begin = index == 0 ? 0 : m_ends[index - 1];
+        return std::string_view(m_bytes).substr(begin, m_ends[index] - begin);
+    }
+    std::string_view back() const { return (*this)[size() - 1]; }
+
+    // Adds an entry at the end.
+    void push_back(std::string_view entry);
+    // Adds more bytes to the last entry (there must be one).
+    void appendToLast(std::string_view more);
+    // Cuts the last entry (there must be one) down to its length bytes from offset.
+    void keepOfLast(std::size_t offset, std::size_t length);
+    // Makes room for about entries more entries of bytes in all.
+    void reserve(std::size_t entries, std::size_t bytes);
+    // Gives back the room reserved beyond what is held.
+    void shrinkToFit();
+
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::string_view;
+
+        const_iterator() = default;
+        const_iterator(const EntryList* list, std::size_t index) : m_list(list), m_index(index) {}
+        std::string_view operator*() const { return (*m_list)[m_index]; }
+        const_iterator& operator++() {
+            ++m_index;
+            return *this;
+        }
+        const_iterator operator++(int) { return {m_list, m_index++}; }
+        difference_type operator-(const const_iterator& other) const {
+            return static_cast<difference_type>(m_index) - static_cast<difference_type>(other.m_index);
+        }
+        bool operator==(const const_iterator& other) const { return m_index == other.m_index; }
+
+    private:
+        const EntryList* m_list = nullptr;
+        std::size_t m_index = 0;
+    };
+    using iterator = const_iterator;
+    using value_type = std::string_view;
+
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    friend bool operator==(const EntryList& a, const EntryList& b) {
+        return a.m_ends == b.m_ends && a.m_bytes == b.m_bytes;
+    }
+
+private:
+    std::string m_bytes;               // every entry's bytes, one after the other
+    std::vector<std::uint64_t> m_ends; // where each entry ends in m_bytes
+};
 
 } // namespace carrytune

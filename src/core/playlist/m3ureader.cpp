@@ -29,7 +29,7 @@ EntryList parseM3uText(std::string_view text, StopCheck& stop) {
             break;
         }
         if (const auto entry = trimLineBlanks(line); !entry.empty() && entry.front() != '#') {
-            entries.emplace_back(entry);
+            entries.push_back(entry);
         }
         start = next;
     }

@@ -55,13 +55,17 @@ EntryList parsePlsText(std::string_view text, StopCheck& stop) {
         };
         numbered.erase(std::unique(numbered.begin(), numbered.end(), sameNumber), numbered.end());
     }
+    std::size_t bytes = 0;
+    for (const auto& [number, value] : numbered) {
+        bytes += value.size();
+    }
     EntryList entries;
-    entries.reserve(numbered.size());
+    entries.reserve(numbered.size(), bytes);
     for (const auto& [number, value] : numbered) {
         if (stop(value.size())) {
             break;
         }
-        entries.emplace_back(value);
+        entries.push_back(value);
     }
     return entries;
 }

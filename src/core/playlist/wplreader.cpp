@@ -21,7 +21,7 @@ public:
         }
         for (; *attributes != nullptr; attributes += 2) {
             if (std::string_view(attributes[0]) == "src") {
-                m_entries.emplace_back(attributes[1]);
+                m_entries.push_back(attributes[1]);
                 return;
             }
         }

@@ -28,7 +28,7 @@ public:
         } else if (name == "location" && parent == Role::Track) {
             role = Role::Location;
             m_open.back() = Role::TrackWithLocation; // later locations of this track are not read
-            m_entries.emplace_back();
+            m_entries.push_back({});
         }
         m_open.push_back(role);
     }
@@ -42,7 +42,7 @@ public:
 
     void characters(std::string_view text) override {
         if (!m_open.empty() && m_open.back() == Role::Location) {
-            m_entries.back().append(text);
+            m_entries.appendToLast(text);
         }
     }
 
@@ -51,10 +51,9 @@ private:
 
     // The location being read is the last entry: nothing else adds one while it is open.
     void finishLocation() {
-        std::string& entry = m_entries.back();
+        const std::string_view entry = m_entries.back();
         const std::string_view trimmed = trimXmlBlanks(entry);
-        const auto first = static_cast<std::size_t>(trimmed.data() - entry.data());
-        entry.erase(first + trimmed.size()).erase(0, first);
+        m_entries.keepOfLast(static_cast<std::size_t>(trimmed.data() - entry.data()), trimmed.size());
     }
 
     EntryList& m_entries;

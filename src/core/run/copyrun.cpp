@@ -175,7 +175,7 @@ std::optional<std::string> CopyRun::resolve(std::size_t index) {
 
 // Copies the entry's file into the destination under the file's own name, unless that name is taken.
 CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
-    const std::string& entry = m_list[index];
+    const std::string_view entry = m_list[index];
     const std::string name(extractFileName(source));
     const auto destDir = m_destination.open(destination());
     if (!destDir) {

@@ -33,22 +33,22 @@ std::string playlist(const PlaylistKind& kind, const EntryList& entries) {
     if (kind.name == "PLS") {
         text = "[playlist]\r\n";
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            text += "File" + std::to_string(i + 1) + "=" + entries[i] + "\r\nLength" + std::to_string(i + 1) +
-                    "=-1\r\n";
+            text += "File" + std::to_string(i + 1) + "=" + std::string(entries[i]) + "\r\nLength" +
+                    std::to_string(i + 1) + "=-1\r\n";
         }
         return text + "NumberOfEntries=" + std::to_string(entries.size()) + "\r\n";
     }
     if (kind.name == "WPL") {
         text = "<?wpl version=\"1.0\"?>\r\n<smil><body><seq>\r\n";
         for (const auto& entry : entries) {
-            text += "  <media src=\"" + entry + "\" tid=\"{0}\"/>\r\n";
+            text += "  <media src=\"" + std::string(entry) + "\" tid=\"{0}\"/>\r\n";
         }
         return text + "</seq></body></smil>\r\n";
     }
     if (kind.name == "M3U") {
         text = "#EXTM3U\r\n";
         for (const auto& entry : entries) {
-            text += "#EXTINF:-1,Title\r\n" + entry + "\r\n";
+            text += "#EXTINF:-1,Title\r\n" + std::string(entry) + "\r\n";
         }
         return text;
     }
@@ -56,7 +56,7 @@ std::string playlist(const PlaylistKind& kind, const EntryList& entries) {
         text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<playlist "
                "xmlns=\"http://xspf.org/ns/0/\"><trackList>\n";
         for (const auto& entry : entries) {
-            text += "<track><location>" + entry + "</location></track>\n";
+            text += "<track><location>" + std::string(entry) + "</location></track>\n";
         }
         return text + "</trackList></playlist>\n";
     }
