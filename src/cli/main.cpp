@@ -6,7 +6,7 @@
 // could not be written (a full disk: said on standard error; the copies go on), 130 when stopped by SIGINT or
 // SIGTERM.
 
-#include "playlist/playlistkind.h"
+#include "options.h"
 #include "run/copyrun.h"
 
 #include <cerrno>
@@ -49,24 +49,20 @@ void installSignalHandlers() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-void printUsage(std::FILE* out) {
-    std::fprintf(out,
-                 "Usage: carrytune-cli PLAYLIST DESTINATION\n"
-                 "Copy every file that a playlist names into the folder DESTINATION. The playlist\n"
-                 "may be %s.\n"
-                 "\n"
-                 "A file already in DESTINATION is never overwritten. Each entry that names no\n"
-                 "file is reported as \"Err: \" and the entry. The summary line that closes the\n"
-                 "output is in Russian by design: \"Всего F файлов из N\" means \"F of N files\":\n"
-                 "F entries whose file is in DESTINATION now (copied or there already) of N read.\n"
-                 "Relative entries are taken from the folder that holds the playlist.\n"
-                 "\n"
-                 "  -h, --help     show this help and exit\n"
-                 "  -V, --version  show the version and exit\n"
-                 "\n"
-                 "Exit status: 0 all entries found and copied, 1 some \"Err: \" lines, 2 the run\n"
-                 "could not start, 3 the output could not be written, 130 stopped by Ctrl-C.\n",
-                 carrytune::playlistKindList().c_str());
+// The whole help, on standard output.
+void printHelp() {
+    std::fputs(carrytune::cli::usageText().c_str(), stdout);
+}
+
+// What was wrong with the command line, when something was, and where to read more, on standard error.
+int usageError(const std::string& what = {}) {
+    if (!what.empty()) {
+        std::fprintf(stderr, "carrytune-cli: %s\n", what.c_str());
+    }
+    const std::string usage = carrytune::cli::usageText();
+    std::fprintf(stderr, "%s\nTry 'carrytune-cli --help' for more.\n",
+                 usage.substr(0, usage.find('\n')).c_str());
+    return exitCannotStart;
 }
 
 // The first error met while writing the log to standard output, or 0.
@@ -98,31 +94,31 @@ bool finishLog() {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string_view first = argc > 1 ? argv[1] : "";
-    if (argc == 2 && (first == "--help" || first == "-h")) {
-        printUsage(stdout);
+    const auto arguments = carrytune::cli::parseArguments(argc, argv);
+    if (!arguments) {
+        return usageError(arguments.error().text);
+    }
+    if (arguments->help) {
+        printHelp();
         return exitClean;
     }
-    if (argc == 2 && (first == "--version" || first == "-V")) {
+    if (arguments->version) {
         std::printf("carrytune-cli %s\n", CARRYTUNE_VERSION);
         return exitClean;
     }
-    int arg = 1;
-    if (argc == 4 && first == "--") {
-        arg = 2; // lets a playlist's name start with "-"
-    } else if (argc != 3 || (first.size() > 1 && first.front() == '-')) {
-        printUsage(stderr);
-        return exitCannotStart;
+    if (arguments->operands.size() != 2) {
+        return usageError(arguments->operands.size() < 2 ? "a playlist and a destination folder are needed"
+                                                         : "one playlist and one destination folder, please");
     }
-    const std::string playlist = argv[arg];
-    const std::string destination = argv[arg + 1];
+    const std::string& playlist = arguments->operands[0];
+    const std::string& destination = arguments->operands[1];
 
     installSignalHandlers();
     carrytune::CopyRunHooks hooks;
     hooks.log = writeLogLine;
     hooks.stopRequested = [] { return stopSignal != 0; };
 
-    const auto report = carrytune::runCopy(playlist, destination, hooks);
+    const auto report = carrytune::runCopy(playlist, destination, hooks, arguments->run);
     const bool logWritten = finishLog();
     if (!report) {
         std::fprintf(stderr, "carrytune-cli: %s\n", report.error().text.c_str());

@@ -153,7 +153,7 @@ TEST(cli_test, RunsThatCantStartExplainThemselves) {
 TEST(cli_test, HelpVersionAndWrongUsage) {
     const auto help = runCli({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("Usage: carrytune-cli PLAYLIST DESTINATION"), std::string::npos);
+    EXPECT_NE(help.out.find("Usage: carrytune-cli [OPTION]... PLAYLIST DESTINATION"), std::string::npos);
     EXPECT_NE(help.out.find("PLS (.pls), WPL (.wpl), M3U (.m3u, .m3u8) or XSPF (.xspf)"), std::string::npos);
 
     const auto version = runCli({"--version"});

@@ -60,7 +60,8 @@ private:
 // One run, in its stages: read the list, then for each entry resolve it and copy it, then finish.
 class CopyRun {
 public:
-    CopyRun(RunStart& start, const CopyRunHooks& hooks) : m_start(start), m_hooks(hooks) {
+    CopyRun(RunStart& start, const CopyRunHooks& hooks, const RunOptions& options)
+        : m_start(start), m_hooks(hooks), m_options(options) {
         m_copier.writeBehind().setWaitHook([this](bool waiting) { return deviceWait(waiting); });
     }
 
@@ -99,6 +100,7 @@ private:
 
     RunStart& m_start;
     const CopyRunHooks& m_hooks;
+    const RunOptions& m_options;
     RunReport m_report;
     EntryList m_list;
     std::optional<EntryResolver> m_resolver;
@@ -286,12 +288,12 @@ void CopyRun::endWaitStretch() {
 } // namespace
 
 Expected<RunReport> runCopy(const std::string& playlist, const std::string& destination,
-                            const CopyRunHooks& hooks) {
+                            const CopyRunHooks& hooks, const RunOptions& options) {
     auto start = checkRunStart(playlist, destination);
     if (!start) {
         return fail(std::move(start.error()));
     }
-    return CopyRun(*start, hooks).run();
+    return CopyRun(*start, hooks, options).run();
 }
 
 } // namespace carrytune

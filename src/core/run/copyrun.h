@@ -14,6 +14,7 @@
 // one thrown by a hook) ends it with the summary so far and the exception's text as one more line.
 
 #include "base/failure.h"
+#include "run/runoptions.h"
 
 #include <chrono>
 #include <cstddef>
@@ -65,9 +66,9 @@ struct RunReport {
     std::size_t errors = 0;  // "Err: " lines written
 };
 
-// Runs the copy of playlist's entries into destination. The playlist is opened as given; only the choice of
-// reader goes by its extension, in any case.
+// Runs the copy of playlist's entries into destination, as options ask. The playlist is opened as given;
+// only the choice of reader goes by its extension, in any case.
 Expected<RunReport> runCopy(const std::string& playlist, const std::string& destination,
-                            const CopyRunHooks& hooks);
+                            const CopyRunHooks& hooks, const RunOptions& options = {});
 
 } // namespace carrytune

@@ -1,0 +1,165 @@
+#include "options.h"
+
+#include "playlist/playlistkind.h"
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace carrytune::cli {
+namespace {
+
+enum class Value { None, Required, Optional };
+
+struct Option {
+    char shortName; // 0 for none
+    std::string_view longName;
+    Value value;
+    std::string_view valueName; // "FORMAT"
+    std::string_view help;      // one or more lines, each without a line break at its end
+    // Applies the option with its value (none for Value::None, and for Value::Optional when not given).
+    Expected<void> (*apply)(Arguments& arguments, std::optional<std::string_view> value);
+};
+
+constexpr Option options[] = {
+    {'h',
+     "help",
+     Value::None,
+     {},
+     "show this help and exit",
+     [](Arguments& a, std::optional<std::string_view>) -> Expected<void> {
+         a.help = true;
+         return {};
+     }},
+    {'V',
+     "version",
+     Value::None,
+     {},
+     "show the version and exit",
+     [](Arguments& a, std::optional<std::string_view>) -> Expected<void> {
+         a.version = true;
+         return {};
+     }},
+};
+
+Failure usageError(std::string text) {
+    return Failure::of(Failure::Kind::Other, std::move(text));
+}
+
+const Option* findLong(std::string_view name) {
+    for (const Option& option : options) {
+        if (option.longName == name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+const Option* findShort(char name) {
+    for (const Option& option : options) {
+        if (option.shortName != 0 && option.shortName == name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// "--name", "--name=VALUE", "-n": the option, and its value when one is given with it or needed next.
+Expected<void> parseOption(Arguments& arguments, std::span<const char* const> args, std::size_t& at) {
+    const std::string_view arg = args[at];
+    const bool isLong = arg.starts_with("--");
+    const std::string_view body = arg.substr(isLong ? 2 : 1);
+    const auto equals = isLong ? body.find('=') : std::string_view::npos;
+    const std::string_view name = body.substr(0, equals);
+    const Option* option = isLong ? findLong(name) : (name.size() == 1 ? findShort(name[0]) : nullptr);
+    if (option == nullptr) {
+        return fail(usageError("unknown option " + std::string(arg)));
+    }
+    std::optional<std::string_view> value;
+    if (equals != std::string_view::npos) {
+        value = body.substr(equals + 1);
+    }
+    const std::string shown = "--" + std::string(option->longName);
+    if (option->value == Value::None && value) {
+        return fail(usageError("option " + shown + " takes no value"));
+    }
+    if (option->value == Value::Required && !value) {
+        if (at + 1 >= args.size()) {
+            return fail(usageError("option " + shown + " needs a value"));
+        }
+        value = args[++at];
+    }
+    return option->apply(arguments, value);
+}
+
+// "  -h, --help     show this help and exit", the help aligned after the longest option.
+std::string optionLines() {
+    const auto title = [](const Option& option) {
+        std::string text = option.shortName != 0 ? std::string("-") + option.shortName + ", " : "    ";
+        text += "--" + std::string(option.longName);
+        if (option.value == Value::Required) {
+            text += " " + std::string(option.valueName);
+        } else if (option.value == Value::Optional) {
+            text += "[=" + std::string(option.valueName) + "]";
+        }
+        return text;
+    };
+    std::size_t width = 0;
+    for (const Option& option : options) {
+        width = std::max(width, title(option).size());
+    }
+    std::string lines;
+    for (const Option& option : options) {
+        std::string head = "  " + title(option);
+        head.resize(width + 4, ' ');
+        std::string_view help = option.help;
+        for (bool first = true; !help.empty() || first; first = false) {
+            const auto end = help.find('\n');
+            lines += (first ? head : std::string(width + 4, ' ')) + std::string(help.substr(0, end)) + "\n";
+            help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+Expected<Arguments> parseArguments(int argc, const char* const* argv) {
+    const std::span<const char* const> args(argv, static_cast<std::size_t>(std::max(argc, 0)));
+    Arguments arguments;
+    bool optionsEnded = false;
+    for (std::size_t at = 1; at < args.size(); ++at) {
+        const std::string_view arg = args[at];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
+            if (auto parsed = parseOption(arguments, args, at); !parsed) {
+                return fail(std::move(parsed.error()));
+            }
+        } else {
+            arguments.operands.emplace_back(arg);
+        }
+    }
+    return arguments;
+}
+
+std::string usageText() {
+    return "Usage: carrytune-cli [OPTION]... PLAYLIST DESTINATION\n"
+           "Copy every file that a playlist names into the folder DESTINATION. The playlist\n"
+           "may be " +
+           playlistKindList() +
+           ".\n"
+           "\n"
+           "A file already in DESTINATION is never overwritten. Each entry that names no\n"
+           "file is reported as \"Err: \" and the entry. The summary line that closes the\n"
+           "output is in Russian by design: \"Всего F файлов из N\" means \"F of N files\":\n"
+           "F entries whose file is in DESTINATION now (copied or there already) of N read.\n"
+           "Relative entries are taken from the folder that holds the playlist.\n"
+           "\n" +
+           optionLines() +
+           "\n"
+           "Exit status: 0 all entries found and copied, 1 some \"Err: \" lines, 2 the run\n"
+           "could not start, 3 the output could not be written, 130 stopped by Ctrl-C.\n";
+}
+
+} // namespace carrytune::cli

@@ -1,0 +1,59 @@
+// The command line's options as parsed, before any run.
+
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+using namespace carrytune;
+
+namespace {
+
+Expected<cli::Arguments> parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "carrytune-cli");
+    return cli::parseArguments(static_cast<int>(args.size()), args.data());
+}
+
+} // namespace
+
+TEST(options_test, OperandsAndTheEndOfOptions) {
+    struct Case {
+        std::vector<const char*> args;
+        std::vector<std::string> operands;
+        bool help;
+    };
+    for (const auto& c :
+         {Case{{"a.pls", "dest"}, {"a.pls", "dest"}, false},
+          Case{{"--", "-a.pls", "dest"}, {"-a.pls", "dest"}, false},
+          Case{{"a.pls", "--", "--help"}, {"a.pls", "--help"}, false},
+          Case{{"-", "dest"}, {"-", "dest"}, false}, // a lone "-" is an operand
+          Case{{"a.pls", "--help", "dest"}, {"a.pls", "dest"}, true}, Case{{"-h"}, {}, true}}) {
+        const auto parsed = parse(c.args);
+        ASSERT_TRUE(parsed) << parsed.error().text;
+        EXPECT_EQ(parsed->operands, c.operands);
+        EXPECT_EQ(parsed->help, c.help);
+    }
+}
+
+TEST(options_test, WrongOptionsSayWhatIsWrong) {
+    struct Case {
+        std::vector<const char*> args;
+        std::string why;
+    };
+    for (const auto& c :
+         {Case{{"--bogus", "x"}, "unknown option --bogus"}, Case{{"-x"}, "unknown option -x"},
+          Case{{"-hV"}, "unknown option -hV"}, Case{{"--help=yes"}, "option --help takes no value"}}) {
+        const auto parsed = parse(c.args);
+        ASSERT_FALSE(parsed) << c.why;
+        EXPECT_EQ(parsed.error().text, c.why);
+    }
+}
+
+TEST(options_test, TheHelpListsEveryOptionAndTheKinds) {
+    const std::string help = cli::usageText();
+    for (const char* part :
+         {"Usage: carrytune-cli [OPTION]... PLAYLIST DESTINATION\n",
+          "PLS (.pls), WPL (.wpl), M3U (.m3u, .m3u8) or XSPF (.xspf)",
+          "  -h, --help     show this help and exit\n", "  -V, --version  show the version and exit\n"}) {
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+    }
+}
