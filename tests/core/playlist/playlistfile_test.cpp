@@ -74,7 +74,7 @@ Expected<EntryList> read(const std::string& path, const StopRequest& stop = {}) 
 
 // A UTF-16 text (Notepad's "Unicode", some exports of Windows Media Player) reads as its UTF-8 would,
 // whatever the kind, and so does one with a UTF-8 byte order mark.
-TEST(playlistreader_test, EveryKindReadsUtf16AndUtf8WithAMark) {
+TEST(playlistfile_test, EveryKindReadsUtf16AndUtf8WithAMark) {
     const EntryList entries{"/m/caf\xC3\xA9.mp3", "\xF0\x9F\x8E\xB5 \xE4\xB8\xAD.ogg"};
     test::TempDir dir;
     for (const auto& [kind, extension] : everyKind()) {
@@ -94,7 +94,7 @@ TEST(playlistreader_test, EveryKindReadsUtf16AndUtf8WithAMark) {
 }
 
 // A playlist written in a legacy code page keeps its bytes: nothing is converted.
-TEST(playlistreader_test, EveryKindKeepsTheBytesOfALegacyCodePage) {
+TEST(playlistfile_test, EveryKindKeepsTheBytesOfALegacyCodePage) {
     const EntryList entries{"\xE9t\xE9.mp3", "\xCF\xF0\xE8\xE2\xE5\xF2.mp3"}; // Latin-1, Windows-1251
     test::TempDir dir;
     for (const auto& [kind, extension] : everyKind()) {
@@ -106,7 +106,7 @@ TEST(playlistreader_test, EveryKindKeepsTheBytesOfALegacyCodePage) {
     }
 }
 
-TEST(playlistreader_test, APlaylistOverTheLimitIsRefusedUnread) {
+TEST(playlistfile_test, APlaylistOverTheLimitIsRefusedUnread) {
     test::TempDir dir;
     const std::string path = dir / "huge.m3u";
     test::writeFile(path, "");
@@ -117,7 +117,7 @@ TEST(playlistreader_test, APlaylistOverTheLimitIsRefusedUnread) {
 }
 
 // A stop asked for while a large playlist is read ends the reading with nothing read, for every kind.
-TEST(playlistreader_test, AStopEndsTheReadingOfEveryKind) {
+TEST(playlistfile_test, AStopEndsTheReadingOfEveryKind) {
     test::TempDir dir;
     const EntryList many(40'000, "/home/user/Music/Artist/Album/Track.mp3");
     const StopRequest yes = [] { return true; };
@@ -135,7 +135,7 @@ TEST(playlistreader_test, AStopEndsTheReadingOfEveryKind) {
 }
 
 // Each parser asks often while it goes: a stop asked for in the middle of a long text ends it there.
-TEST(playlistreader_test, EveryParserStopsPartWay) {
+TEST(playlistfile_test, EveryParserStopsPartWay) {
     const EntryList many(100'000, "/home/user/Music/Artist/Album/Track.mp3");
     for (const auto& [kind, extension] : everyKind()) {
         const std::string text = playlist(kind, many);
