@@ -219,11 +219,11 @@ CopyResult FileCopier::copyAnonymous(Target& target) {
 }
 
 CopyResult FileCopier::copyNamed(Target& target) {
-    TemporaryFile temporary =
-        TemporaryFile::create(target.destDir, target.sourceStat.st_mode & permissionBits);
-    if (!temporary.valid()) {
-        return failed(errno);
+    auto created = TemporaryFile::create(target.destDir, target.sourceStat.st_mode & permissionBits);
+    if (!created) {
+        return failed(created.error().error);
     }
+    TemporaryFile& temporary = *created;
     const Device& device = m_devices[target.destDevice];
     if (device.publish == Publish::NamedTemporary && !device.renameProbed) {
         probeRename(target, temporary);
@@ -237,8 +237,8 @@ CopyResult FileCopier::copyNamed(Target& target) {
     if (auto waited = afterWait(m_writeBehind.endFile())) {
         return *waited;
     }
-    if (const int error = temporary.closeWriter(); error != 0) {
-        return failed(error);
+    if (const auto closed = temporary.closeWriter(); !closed) {
+        return failed(closed.error().error);
     }
     return device.publish == Publish::NamedTemporary ? publishNamed(target, temporary)
                                                      : publishChecked(target, temporary);
