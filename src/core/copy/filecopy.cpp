@@ -45,16 +45,11 @@ bool isOk(const CopyResult& result) {
     return result.status == CopyResult::Status::Copied;
 }
 // A wait for the device that did not end well, as the copy's result; nothing when it did.
-std::optional<CopyResult> afterWait(const WriteBehind::Waited& waited) {
-    switch (waited.status) {
-    case WriteBehind::Waited::Status::Done:
-        break;
-    case WriteBehind::Waited::Status::Stopped:
-        return interrupted();
-    case WriteBehind::Waited::Status::Failed:
-        return failed(waited.error);
+std::optional<CopyResult> afterWait(const Expected<void>& waited) {
+    if (waited) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return waited.error().isStop() ? interrupted() : failed(waited.error().error);
 }
 
 // Errors meaning "this way of copying isn't available here", after which the next way is tried.

@@ -50,6 +50,7 @@
 // file being written (endFile, written); for a file written earlier the error is kept for settle(), which
 // reports it for the device, as does the syncfs there.
 
+#include "base/failure.h"
 #include "fs/unique_fd.h"
 
 #include <chrono>
@@ -75,13 +76,6 @@ public:
     using Limits = WriteBehindLimits;
     enum class Method { Ranges, FileSystem, Files, None };
 
-    // The outcome of a call that may wait for the device.
-    struct Waited {
-        enum class Status { Done, Stopped, Failed };
-        Status status = Status::Done;
-        int error = 0; // errno of a failure
-    };
-
     // Told true before each wait for a device and answering false to stop instead of waiting; told false
     // after the wait.
     using WaitHook = std::function<bool(bool waiting)>;
@@ -96,18 +90,21 @@ public:
     // A file whose data goes to fd (open for writing) in the folder dir on device. Learns the device's
     // method on first use.
     void beginFile(int fd, int dir, dev_t device);
-    // The next length bytes of the file were written.
-    Waited written(std::uint64_t length);
+    // The next length bytes of the file were written. A Stopped failure when the wait hook stopped a wait,
+    // a System one when a wait for this file failed.
+    Expected<void> written(std::uint64_t length);
     // The file's data is all written, before the file gets its name; settles when the bound is reached.
-    Waited endFile();
+    // Fails as written() does.
+    Expected<void> endFile();
     // The file got its name; the syncfs of a settling.
     void published();
     // The file is given up (failed, stopped): what of it was pending no longer counts.
     void dropFile();
 
     // Waits until everything written to device is on it, names included: the remaining steps one by one,
-    // then syncfs. Failed with the first error seen for the device since the last settle().
-    Waited settle(dev_t device);
+    // then syncfs. A System failure with the first error seen for the device since the last settle(); a
+    // Stopped one when the wait hook stopped a wait.
+    Expected<void> settle(dev_t device);
 
     // The method learnt for device (None until first used), and its bound and pending bytes now.
     Method method(dev_t device) const;
@@ -147,12 +144,12 @@ private:
     // Hands the file's bytes from started to written to writeback as one span.
     void start(Device& device);
     // Waits for the oldest span, or for the file, or for the whole file system, until pending <= limit.
-    Waited drainTo(Device& device, std::uint64_t limit);
-    Waited waitOldest(Device& device);
-    Waited waitFile(Device& device);
-    Waited waitAll(Device& device);
+    Expected<void> drainTo(Device& device, std::uint64_t limit);
+    Expected<void> waitOldest(Device& device);
+    Expected<void> waitFile(Device& device);
+    Expected<void> waitAll(Device& device);
     // Runs one wait (call answers 0 or -1 with errno), telling the hook; took: how long it blocked.
-    template <typename Call> Waited wait(Device& device, Call call, Clock::duration& took);
+    template <typename Call> Expected<void> wait(Device& device, Call call, Clock::duration& took);
     // Learns the device's speed from a wait that blocked: it took bytes to the device in interval.
     void learnSpeed(Device& device, std::uint64_t bytes, Clock::duration interval);
 

@@ -40,11 +40,11 @@ public:
     template <typename Log> bool flush(WriteBehind& writeBehind, const Log& log, std::size_t& failures) {
         for (const auto& target : m_targets) {
             const auto waited = writeBehind.settle(target.device);
-            if (waited.status == WriteBehind::Waited::Status::Stopped) {
+            if (!waited && waited.error().isStop()) {
                 return false;
             }
-            if (waited.status == WriteBehind::Waited::Status::Failed) {
-                log("Err: " + target.path + " (" + std::strerror(waited.error) + ")");
+            if (!waited) {
+                log("Err: " + target.path + " (" + waited.error().text + ")");
                 ++failures;
             }
         }

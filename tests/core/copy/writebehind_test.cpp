@@ -258,7 +258,8 @@ TEST(writebehind_test, SmallFilesCostNoCallOfTheirOwn) {
         const std::string name = "t" + std::to_string(i);
         ASSERT_EQ(copier.copy(AT_FDCWD, source / name, dir.get(), name).status, Status::Copied) << name;
     }
-    ASSERT_EQ(copier.writeBehind().settle(deviceOf(dest.path())).status, WriteBehind::Waited::Status::Done);
+    const auto settled = copier.writeBehind().settle(deviceOf(dest.path()));
+    ASSERT_TRUE(settled) << settled.error().text;
     if (recorder.bytesWritten() == 0) {
         GTEST_SKIP() << "the file system cloned the files: no data was written";
     }
@@ -304,7 +305,7 @@ TEST(writebehind_test, AFailedWaitFailsTheFileItWaitedFor) {
         EXPECT_EQ(second.reason, c.secondReason) << c.what;
         EXPECT_EQ(test::listFolder(dest.path()), c.left) << c.what;
         const auto settled = copier.writeBehind().settle(deviceOf(dest.path()));
-        EXPECT_EQ(settled.error, c.settleError) << c.what;
+        EXPECT_EQ(settled ? 0 : settled.error().error, c.settleError) << c.what;
     }
 }
 
