@@ -29,27 +29,19 @@ namespace {
 
 constexpr mode_t permissionBits = 0777;
 
-CopyResult failed(int error, std::string reason) {
-    return {CopyResult::Status::Failed, error, std::move(reason)};
+tl::unexpected<Failure> failed(int error) {
+    return fail(Failure::system(error));
 }
-CopyResult failed(int error) {
-    return failed(error, std::strerror(error));
+tl::unexpected<Failure> sourceChanged() {
+    return fail(Failure::of(Failure::Kind::SourceChanged, sourceChangedReason));
 }
-CopyResult sourceChanged() {
-    return failed(EAGAIN, sourceChangedReason);
+tl::unexpected<Failure> interrupted() {
+    return fail(Failure::stopped());
 }
-CopyResult interrupted() {
-    return {CopyResult::Status::Interrupted, 0, {}};
-}
-bool isOk(const CopyResult& result) {
-    return result.status == CopyResult::Status::Copied;
-}
-// A wait for the device that did not end well, as the copy's result; nothing when it did.
-std::optional<CopyResult> afterWait(const Expected<void>& waited) {
-    if (waited) {
-        return std::nullopt;
-    }
-    return waited.error().isStop() ? interrupted() : failed(waited.error().error);
+// A failure to keep an attribute, said with what was kept: "could not keep the modification time: ...".
+tl::unexpected<Failure> notKept(const char* what, int error) {
+    return fail(
+        Failure::system(error, std::string("could not keep the ") + what + ": " + std::strerror(error)));
 }
 
 // Errors meaning "this way of copying isn't available here", after which the next way is tried.
@@ -123,8 +115,8 @@ FileCopier::Publish FileCopier::publishMethod(int destDir) const {
     return found == m_devices.end() ? Publish::AnonymousTemporary : found->second.publish;
 }
 
-CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDir, const std::string& name,
-                            const CopyProgress& progress) {
+Expected<void> FileCopier::copy(int sourceDir, const std::string& source, int destDir,
+                                const std::string& name, const CopyProgress& progress) {
     struct stat destStat {};
     if (sys::fstat(destDir, &destStat) != 0) {
         return failed(errno);
@@ -132,8 +124,8 @@ CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDi
     return copy(sourceDir, source, destDir, FileId{destStat.st_dev, destStat.st_ino}, name, progress);
 }
 
-CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDir, FileId destFolder,
-                            const std::string& name, const CopyProgress& progress) {
+Expected<void> FileCopier::copy(int sourceDir, const std::string& source, int destDir, FileId destFolder,
+                                const std::string& name, const CopyProgress& progress) {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer; it changes nothing for a regular file.
     Target target{
         UniqueFd(sys::openat(sourceDir, source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)),
@@ -152,7 +144,7 @@ CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDi
         return failed(EISDIR);
     }
     if (!S_ISREG(target.sourceStat.st_mode)) {
-        return failed(EINVAL, "Not a regular file");
+        return fail(Failure::of(Failure::Kind::NoSuchFile, "Not a regular file"));
     }
 
     // The first copy into a folder clears away what killed runs left there.
@@ -162,10 +154,10 @@ CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDi
     return copyFile(target);
 }
 
-CopyResult FileCopier::copyFile(Target& target) {
+Expected<void> FileCopier::copyFile(Target& target) {
     auto result = m_devices[target.destDevice].publish == Publish::AnonymousTemporary ? copyAnonymous(target)
                                                                                       : copyNamed(target);
-    if (isOk(result)) {
+    if (result) {
         m_writeBehind.published();
     } else {
         m_writeBehind.dropFile();
@@ -173,11 +165,7 @@ CopyResult FileCopier::copyFile(Target& target) {
     return result;
 }
 
-std::optional<CopyResult> FileCopier::afterChunk(std::uint64_t count) {
-    return afterWait(m_writeBehind.written(count));
-}
-
-CopyResult FileCopier::copyAnonymous(Target& target) {
+Expected<void> FileCopier::copyAnonymous(Target& target) {
     const mode_t mode = target.sourceStat.st_mode & permissionBits;
     UniqueFd out(sys::openAnonymous(target.destDir, mode));
     if (!out) {
@@ -188,13 +176,12 @@ CopyResult FileCopier::copyAnonymous(Target& target) {
         return failed(errno);
     }
     m_writeBehind.beginFile(out.get(), target.destDir, target.destDevice);
-    auto result = writeCopy(target, out.get());
-    if (!isOk(result)) {
-        return result; // the anonymous file vanishes when out closes
+    if (auto written = writeCopy(target, out.get()); !written) {
+        return written; // the anonymous file vanishes when out closes
     }
     // Its data on the device before its name, where the write-behind settles here.
-    if (auto waited = afterWait(m_writeBehind.endFile())) {
-        return *waited;
+    if (auto ended = m_writeBehind.endFile(); !ended) {
+        return ended;
     }
 
     // Linking through /proc needs no privilege; AT_EMPTY_PATH is the way where /proc isn't mounted.
@@ -213,10 +200,10 @@ CopyResult FileCopier::copyAnonymous(Target& target) {
     return publishFailed(target, error, true);
 }
 
-CopyResult FileCopier::copyNamed(Target& target) {
+Expected<void> FileCopier::copyNamed(Target& target) {
     auto created = TemporaryFile::create(target.destDir, target.sourceStat.st_mode & permissionBits);
     if (!created) {
-        return failed(created.error().error);
+        return fail(created.error());
     }
     TemporaryFile& temporary = *created;
     const Device& device = m_devices[target.destDevice];
@@ -225,15 +212,14 @@ CopyResult FileCopier::copyNamed(Target& target) {
     }
     // From here every way out but publishing removes the temporary file (its destructor).
     m_writeBehind.beginFile(temporary.fd(), target.destDir, target.destDevice);
-    auto result = writeCopy(target, temporary.fd());
-    if (!isOk(result)) {
-        return result;
+    if (auto written = writeCopy(target, temporary.fd()); !written) {
+        return written;
     }
-    if (auto waited = afterWait(m_writeBehind.endFile())) {
-        return *waited;
+    if (auto ended = m_writeBehind.endFile(); !ended) {
+        return ended;
     }
-    if (const auto closed = temporary.closeWriter(); !closed) {
-        return failed(closed.error().error);
+    if (auto closed = temporary.closeWriter(); !closed) {
+        return closed;
     }
     return device.publish == Publish::NamedTemporary ? publishNamed(target, temporary)
                                                      : publishChecked(target, temporary);
@@ -253,7 +239,7 @@ void FileCopier::probeRename(Target& target, TemporaryFile& temporary) {
     } // any other error: probe again next time
 }
 
-CopyResult FileCopier::publishNamed(Target& target, TemporaryFile& temporary) {
+Expected<void> FileCopier::publishNamed(Target& target, TemporaryFile& temporary) {
     if (sys::renameat2(target.destDir, temporary.name().c_str(), target.destDir, target.name.c_str(),
                        RENAME_NOREPLACE) == 0) {
         temporary.published();
@@ -269,7 +255,7 @@ CopyResult FileCopier::publishNamed(Target& target, TemporaryFile& temporary) {
 // replaced by the copy. Within it nothing partial can appear under the final name, since the file renamed is
 // whole, and the lookup goes by the file system's own rules, so on a stick that ignores case "Song.mp3"
 // finds "song.mp3".
-CopyResult FileCopier::publishChecked(Target& target, TemporaryFile& temporary) {
+Expected<void> FileCopier::publishChecked(Target& target, TemporaryFile& temporary) {
     struct stat existing {};
     if (sys::fstatat(target.destDir, target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         return failed(EEXIST);
@@ -286,23 +272,23 @@ CopyResult FileCopier::publishChecked(Target& target, TemporaryFile& temporary) 
     return publishFailed(target, error, temporary.stillThere());
 }
 
-CopyResult FileCopier::publishFailed(Target& target, int error, bool stillThere) const {
+Expected<void> FileCopier::publishFailed(Target& target, int error, bool stillThere) const {
     // The same errors also mean that our file or the folder vanished: the name is to blame only while both
     // are still there.
     struct stat folder {};
     const bool folderThere = sys::fstat(target.destDir, &folder) == 0 && folder.st_nlink > 0;
     if (mayBeRefusedName(error) && stillThere && folderThere) {
-        return failed(error, nameRefusedReason);
+        return fail(Failure::of(Failure::Kind::NameRefused, nameRefusedReason, error));
     }
     return failed(error);
 }
 
-CopyResult FileCopier::writeCopy(Target& target, int out) {
+Expected<void> FileCopier::writeCopy(Target& target, int out) {
     const int in = target.source.get();
-    auto result = copyData(in, out, static_cast<std::uint64_t>(target.sourceStat.st_size),
+    auto copied = copyData(in, out, static_cast<std::uint64_t>(target.sourceStat.st_size),
                            {target.sourceStat.st_dev, target.destDevice}, target.progress);
-    if (!isOk(result)) {
-        return result;
+    if (!copied) {
+        return copied;
     }
     struct stat now {};
     if (sys::fstat(in, &now) != 0) {
@@ -314,21 +300,21 @@ CopyResult FileCopier::writeCopy(Target& target, int out) {
     return keepAttributes(out, target.sourceStat);
 }
 
-CopyResult FileCopier::keepAttributes(int out, const struct stat& source) const {
+Expected<void> FileCopier::keepAttributes(int out, const struct stat& source) const {
     // The file was made with the source's bits less the umask: only the bits the umask took need setting.
     const mode_t mode = source.st_mode & permissionBits;
     if ((!m_umask || (mode & ~*m_umask) != mode) && sys::fchmod(out, mode) != 0 && !cannotHold(errno)) {
-        return failed(errno, std::string("could not keep the permission bits: ") + std::strerror(errno));
+        return notKept("permission bits", errno);
     }
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     if (sys::futimens(out, times) != 0 && !cannotHold(errno)) {
-        return failed(errno, std::string("could not keep the modification time: ") + std::strerror(errno));
+        return notKept("modification time", errno);
     }
     return {};
 }
 
-CopyResult FileCopier::copyData(int in, int out, std::uint64_t size, std::pair<dev_t, dev_t> devices,
-                                const CopyProgress& progress) {
+Expected<void> FileCopier::copyData(int in, int out, std::uint64_t size, std::pair<dev_t, dev_t> devices,
+                                    const CopyProgress& progress) {
     Methods& methods = m_methods[devices];
     if (methods.clone && size > 0) {
         if (sys::clone(out, in) == 0) {
@@ -356,11 +342,11 @@ CopyResult FileCopier::copyData(int in, int out, std::uint64_t size, std::pair<d
                 if (done == 0 && size > 0) {
                     break; // some file systems answer 0 instead of an error: copy by hand
                 }
-                return done < size ? sourceChanged() : CopyResult{};
+                return done < size ? sourceChanged() : Expected<void>{};
             }
             done += static_cast<std::uint64_t>(copied);
-            if (auto waited = afterChunk(static_cast<std::uint64_t>(copied))) {
-                return *waited;
+            if (auto waited = m_writeBehind.written(static_cast<std::uint64_t>(copied)); !waited) {
+                return waited;
             }
             if (progress && !progress(done, std::max(done, size))) {
                 return interrupted();
@@ -373,8 +359,8 @@ CopyResult FileCopier::copyData(int in, int out, std::uint64_t size, std::pair<d
     return bufferedCopy(in, out, done, size, progress);
 }
 
-CopyResult FileCopier::bufferedCopy(int in, int out, std::uint64_t done, std::uint64_t size,
-                                    const CopyProgress& progress) {
+Expected<void> FileCopier::bufferedCopy(int in, int out, std::uint64_t done, std::uint64_t size,
+                                        const CopyProgress& progress) {
     if (!m_buffer) {
         m_buffer = std::make_unique<char[]>(bufferSize);
     }
@@ -384,7 +370,7 @@ CopyResult FileCopier::bufferedCopy(int in, int out, std::uint64_t done, std::ui
             return failed(errno);
         }
         if (got == 0) {
-            return done < size ? sourceChanged() : CopyResult{};
+            return done < size ? sourceChanged() : Expected<void>{};
         }
         for (ssize_t written = 0; written < got;) {
             const ssize_t put =
@@ -395,8 +381,8 @@ CopyResult FileCopier::bufferedCopy(int in, int out, std::uint64_t done, std::ui
             written += put;
         }
         done += static_cast<std::uint64_t>(got);
-        if (auto waited = afterChunk(static_cast<std::uint64_t>(got))) {
-            return *waited;
+        if (auto waited = m_writeBehind.written(static_cast<std::uint64_t>(got)); !waited) {
+            return waited;
         }
         if (progress && !progress(done, std::max(done, size))) {
             return interrupted();

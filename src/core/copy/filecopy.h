@@ -42,14 +42,7 @@ namespace carrytune {
 
 class TemporaryFile;
 
-struct CopyResult {
-    enum class Status { Copied, Failed, Interrupted };
-    Status status = Status::Copied;
-    int error = 0;      // errno of the failure (EAGAIN for a source that changed); 0 unless Failed
-    std::string reason; // the system's text for error ("No space left on device"), or one of the texts below
-};
-
-// The reasons of failures that have no errno text of their own.
+// The texts of the failures that have no errno text of their own.
 inline constexpr const char* sourceChangedReason = "the source file changed while it was copied";
 inline constexpr const char* nameRefusedReason = "the destination does not allow this name";
 
@@ -64,18 +57,20 @@ public:
     FileCopier& operator=(const FileCopier&) = delete;
 
     // Copies the regular file source (relative paths taken from sourceDir, symbolic links followed) into the
-    // folder destDir, a descriptor open for reading, as name (one path component). Fails with EEXIST when
-    // name is taken, with nameRefusedReason when the destination's file system does not allow the name (the
-    // name is kept: nothing is renamed), with the system's error when the destination runs out of space, with
-    // "Not a regular file" for a FIFO, socket or device, and with sourceChangedReason as described above. On
-    // failure or interruption nothing of the copy remains under the final name, and its temporary file is
-    // removed (should that removal fail too, the next copier's first copy into the folder removes it).
-    CopyResult copy(int sourceDir, const std::string& source, int destDir, const std::string& name,
-                    const CopyProgress& progress = {});
+    // folder destDir, a descriptor open for reading, as name (one path component). Fails (System) with EEXIST
+    // when name is taken, with NameRefused (nameRefusedReason) when the destination's file system does not
+    // allow the name (the name is kept: nothing is renamed), with NoSuchFile ("Not a regular file") for a
+    // FIFO, socket or device, with SourceChanged (sourceChangedReason) as described above, with Stopped when
+    // progress or the wait hook asked to stop, and with the system's error (System) otherwise, such as a
+    // destination out of space. On failure nothing of the copy remains under the final name, and its
+    // temporary file is removed (should that removal fail too, the next copier's first copy into the folder
+    // removes it).
+    Expected<void> copy(int sourceDir, const std::string& source, int destDir, const std::string& name,
+                        const CopyProgress& progress = {});
     // The same, for a caller that knows destDir's device and inode already (of its fstat): a call less per
     // file.
-    CopyResult copy(int sourceDir, const std::string& source, int destDir, FileId destFolder,
-                    const std::string& name, const CopyProgress& progress = {});
+    Expected<void> copy(int sourceDir, const std::string& source, int destDir, FileId destFolder,
+                        const std::string& name, const CopyProgress& progress = {});
 
     // How copies into a folder's file system are published, as learnt by probing.
     enum class Publish { AnonymousTemporary, NamedTemporary, CheckedRename };
@@ -101,25 +96,23 @@ private:
 
     // Copies the source's data into out, checks that the source did not change, and gives the copy the
     // source's times and permission bits.
-    CopyResult writeCopy(Target& target, int out);
-    CopyResult copyData(int in, int out, std::uint64_t size, std::pair<dev_t, dev_t> devices,
-                        const CopyProgress& progress);
-    CopyResult bufferedCopy(int in, int out, std::uint64_t done, std::uint64_t size,
+    Expected<void> writeCopy(Target& target, int out);
+    Expected<void> copyData(int in, int out, std::uint64_t size, std::pair<dev_t, dev_t> devices,
                             const CopyProgress& progress);
-    CopyResult keepAttributes(int out, const struct stat& source) const;
+    Expected<void> bufferedCopy(int in, int out, std::uint64_t done, std::uint64_t size,
+                                const CopyProgress& progress);
+    Expected<void> keepAttributes(int out, const struct stat& source) const;
 
     // The copy of a file, published or not; its write-behind is ended or dropped around it.
-    CopyResult copyFile(Target& target);
-    // Tells the write-behind of count bytes just written; a failure or a stop while it waited.
-    std::optional<CopyResult> afterChunk(std::uint64_t count);
-    CopyResult copyAnonymous(Target& target);
-    CopyResult copyNamed(Target& target);
-    CopyResult publishNamed(Target& target, TemporaryFile& temporary);
-    CopyResult publishChecked(Target& target, TemporaryFile& temporary);
+    Expected<void> copyFile(Target& target);
+    Expected<void> copyAnonymous(Target& target);
+    Expected<void> copyNamed(Target& target);
+    Expected<void> publishNamed(Target& target, TemporaryFile& temporary);
+    Expected<void> publishChecked(Target& target, TemporaryFile& temporary);
     // Learns once per device whether RENAME_NOREPLACE works, by renaming the new temporary file.
     void probeRename(Target& target, TemporaryFile& temporary);
     // The failure of a publish that failed with error: nameRefusedReason where the name is to blame.
-    CopyResult publishFailed(Target& target, int error, bool stillThere) const;
+    Expected<void> publishFailed(Target& target, int error, bool stillThere) const;
 
     std::map<dev_t, Device> m_devices;
     std::unordered_set<FileId, FileIdHash> m_swept; // folders already rid of stale temporary files

@@ -199,14 +199,12 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
     const auto copied =
         m_copier.copy(m_sourceDir.get(), source, destDir, m_destination.id(), name,
                       [this](std::uint64_t done, std::uint64_t total) { return copyProgress(done, total); });
-    switch (copied.status) {
-    case CopyResult::Status::Interrupted:
+    if (!copied && copied.error().isStop()) {
         return Outcome::Interrupted;
-    case CopyResult::Status::Failed:
-        log("Err: " + entry + " (" + copied.reason + ")");
+    }
+    if (!copied) {
+        log("Err: " + entry + " (" + copied.error().text + ")");
         return Outcome::Error;
-    case CopyResult::Status::Copied:
-        break;
     }
     m_destination.addMade(name, index);
     m_flushList.add(m_destination.device(), m_destination.path());

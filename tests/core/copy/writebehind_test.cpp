@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 using namespace carrytune;
-using Status = CopyResult::Status;
 using Method = WriteBehind::Method;
 
 namespace {
@@ -126,6 +125,11 @@ private:
     int waits = 0;
 };
 
+// What a copy answered, as the log shows it: empty when it copied, else the failure's text.
+std::string failureText(const Expected<void>& result) {
+    return result ? std::string() : result.error().text;
+}
+
 // A fixed bound, so that what the device's speed would change is out of play.
 WriteBehind::Limits fixedBound(std::uint64_t bound) {
     WriteBehind::Limits limits;
@@ -187,7 +191,7 @@ TEST_P(ALargeFile, KeepsWhatIsPendingWithinTheBound) {
     Recorder recorder(dest.path() + "/big.flac");
 
     const auto result = copier.copy(AT_FDCWD, source / "big.flac", dir.get(), "big.flac");
-    ASSERT_EQ(result.status, Status::Copied) << result.reason;
+    ASSERT_TRUE(result) << result.error().text;
     EXPECT_EQ(copier.writeBehind().method(deviceOf(dest.path())), c.method);
     EXPECT_TRUE(test::readFile(dest.path() + "/big.flac") == test::readFile(source / "big.flac"));
     if (recorder.bytesWritten() == 0) {
@@ -256,7 +260,7 @@ TEST(writebehind_test, SmallFilesCostNoCallOfTheirOwn) {
     Recorder recorder;
     for (std::size_t i = 0; i < files; ++i) {
         const std::string name = "t" + std::to_string(i);
-        ASSERT_EQ(copier.copy(AT_FDCWD, source / name, dir.get(), name).status, Status::Copied) << name;
+        ASSERT_EQ(failureText(copier.copy(AT_FDCWD, source / name, dir.get(), name)), "") << name;
     }
     const auto settled = copier.writeBehind().settle(deviceOf(dest.path()));
     ASSERT_TRUE(settled) << settled.error().text;
@@ -296,13 +300,12 @@ TEST(writebehind_test, AFailedWaitFailsTheFileItWaitedFor) {
         const auto dir = openFolder(dest.path());
         Recorder recorder;
         recorder.failWait = [failing = c.failing](int n) { return n == failing; };
-        ASSERT_EQ(copier.copy(AT_FDCWD, source / "first.flac", dir.get(), "first.flac").status,
-                  Status::Copied);
+        ASSERT_EQ(failureText(copier.copy(AT_FDCWD, source / "first.flac", dir.get(), "first.flac")), "");
         const auto second = copier.copy(AT_FDCWD, source / "second.flac", dir.get(), "second.flac");
         if (recorder.bytesWritten() == 0) {
             GTEST_SKIP() << "the file system cloned the files: no data was written";
         }
-        EXPECT_EQ(second.reason, c.secondReason) << c.what;
+        EXPECT_EQ(failureText(second), c.secondReason) << c.what;
         EXPECT_EQ(test::listFolder(dest.path()), c.left) << c.what;
         const auto settled = copier.writeBehind().settle(deviceOf(dest.path()));
         EXPECT_EQ(settled ? 0 : settled.error().error, c.settleError) << c.what;
@@ -321,7 +324,7 @@ TEST(writebehind_test, AStopInsteadOfAWaitLeavesNoPartialFile) {
     if (asked == 0) {
         GTEST_SKIP() << "nothing waited for the device here (a device in memory, or a clone)";
     }
-    EXPECT_EQ(result.status, Status::Interrupted);
+    EXPECT_TRUE(!result && result.error().isStop()) << failureText(result);
     EXPECT_EQ(asked, 3);
     EXPECT_TRUE(test::listFolder(dest.path()).empty());
 }
