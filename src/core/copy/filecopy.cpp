@@ -151,18 +151,8 @@ Expected<void> FileCopier::copy(int sourceDir, const std::string& source, int de
     if (m_swept.insert(destFolder).second) {
         removeStaleTemporaries(destDir);
     }
-    return copyFile(target);
-}
-
-Expected<void> FileCopier::copyFile(Target& target) {
-    auto result = m_devices[target.destDevice].publish == Publish::AnonymousTemporary ? copyAnonymous(target)
-                                                                                      : copyNamed(target);
-    if (result) {
-        m_writeBehind.published();
-    } else {
-        m_writeBehind.dropFile();
-    }
-    return result;
+    return m_devices[target.destDevice].publish == Publish::AnonymousTemporary ? copyAnonymous(target)
+                                                                               : copyNamed(target);
 }
 
 Expected<void> FileCopier::copyAnonymous(Target& target) {
@@ -175,24 +165,31 @@ Expected<void> FileCopier::copyAnonymous(Target& target) {
         }
         return failed(errno);
     }
-    m_writeBehind.beginFile(out.get(), target.destDir, target.destDevice);
-    if (auto written = writeCopy(target, out.get()); !written) {
+    auto write = m_writeBehind.beginFile(out.get(), target.destDir, target.destDevice);
+    if (auto written = writeCopy(target, out.get(), write); !written) {
         return written; // the anonymous file vanishes when out closes
     }
     // Its data on the device before its name, where the write-behind settles here.
-    if (auto ended = m_writeBehind.endFile(); !ended) {
+    if (auto ended = write.endData(); !ended) {
         return ended;
     }
+    auto linked = linkAnonymous(target, out.get());
+    if (linked) {
+        write.published();
+    }
+    return linked;
+}
 
+Expected<void> FileCopier::linkAnonymous(Target& target, int fd) {
     // Linking through /proc needs no privilege; AT_EMPTY_PATH is the way where /proc isn't mounted.
     char procPath[64];
-    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", out.get());
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
     if (sys::linkat(AT_FDCWD, procPath, target.destDir, target.name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         return {};
     }
     int error = errno;
     if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
-        if (sys::linkat(out.get(), "", target.destDir, target.name.c_str(), AT_EMPTY_PATH) == 0) {
+        if (sys::linkat(fd, "", target.destDir, target.name.c_str(), AT_EMPTY_PATH) == 0) {
             return {};
         }
         error = errno;
@@ -211,18 +208,22 @@ Expected<void> FileCopier::copyNamed(Target& target) {
         probeRename(target, temporary);
     }
     // From here every way out but publishing removes the temporary file (its destructor).
-    m_writeBehind.beginFile(temporary.fd(), target.destDir, target.destDevice);
-    if (auto written = writeCopy(target, temporary.fd()); !written) {
+    auto write = m_writeBehind.beginFile(temporary.fd(), target.destDir, target.destDevice);
+    if (auto written = writeCopy(target, temporary.fd(), write); !written) {
         return written;
     }
-    if (auto ended = m_writeBehind.endFile(); !ended) {
+    if (auto ended = write.endData(); !ended) {
         return ended;
     }
     if (auto closed = temporary.closeWriter(); !closed) {
         return closed;
     }
-    return device.publish == Publish::NamedTemporary ? publishNamed(target, temporary)
-                                                     : publishChecked(target, temporary);
+    auto renamed = device.publish == Publish::NamedTemporary ? publishNamed(target, temporary)
+                                                             : publishChecked(target, temporary);
+    if (renamed) {
+        write.published();
+    }
+    return renamed;
 }
 
 void FileCopier::probeRename(Target& target, TemporaryFile& temporary) {
@@ -283,10 +284,10 @@ Expected<void> FileCopier::publishFailed(Target& target, int error, bool stillTh
     return failed(error);
 }
 
-Expected<void> FileCopier::writeCopy(Target& target, int out) {
+Expected<void> FileCopier::writeCopy(Target& target, int out, WriteBehind::FileWrite& write) {
     const int in = target.source.get();
     auto copied = copyData(in, out, static_cast<std::uint64_t>(target.sourceStat.st_size),
-                           {target.sourceStat.st_dev, target.destDevice}, target.progress);
+                           {target.sourceStat.st_dev, target.destDevice}, write, target.progress);
     if (!copied) {
         return copied;
     }
@@ -314,7 +315,7 @@ Expected<void> FileCopier::keepAttributes(int out, const struct stat& source) co
 }
 
 Expected<void> FileCopier::copyData(int in, int out, std::uint64_t size, std::pair<dev_t, dev_t> devices,
-                                    const CopyProgress& progress) {
+                                    WriteBehind::FileWrite& write, const CopyProgress& progress) {
     Methods& methods = m_methods[devices];
     if (methods.clone && size > 0) {
         if (sys::clone(out, in) == 0) {
@@ -345,7 +346,7 @@ Expected<void> FileCopier::copyData(int in, int out, std::uint64_t size, std::pa
                 return done < size ? sourceChanged() : Expected<void>{};
             }
             done += static_cast<std::uint64_t>(copied);
-            if (auto waited = m_writeBehind.written(static_cast<std::uint64_t>(copied)); !waited) {
+            if (auto waited = write.written(static_cast<std::uint64_t>(copied)); !waited) {
                 return waited;
             }
             if (progress && !progress(done, std::max(done, size))) {
@@ -356,11 +357,11 @@ Expected<void> FileCopier::copyData(int in, int out, std::uint64_t size, std::pa
             }
         }
     }
-    return bufferedCopy(in, out, done, size, progress);
+    return bufferedCopy(in, out, done, size, write, progress);
 }
 
 Expected<void> FileCopier::bufferedCopy(int in, int out, std::uint64_t done, std::uint64_t size,
-                                        const CopyProgress& progress) {
+                                        WriteBehind::FileWrite& write, const CopyProgress& progress) {
     if (!m_buffer) {
         m_buffer = std::make_unique<char[]>(bufferSize);
     }
@@ -381,7 +382,7 @@ Expected<void> FileCopier::bufferedCopy(int in, int out, std::uint64_t done, std
             written += put;
         }
         done += static_cast<std::uint64_t>(got);
-        if (auto waited = m_writeBehind.written(static_cast<std::uint64_t>(got)); !waited) {
+        if (auto waited = write.written(static_cast<std::uint64_t>(got)); !waited) {
             return waited;
         }
         if (progress && !progress(done, std::max(done, size))) {

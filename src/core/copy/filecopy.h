@@ -96,16 +96,16 @@ private:
 
     // Copies the source's data into out, checks that the source did not change, and gives the copy the
     // source's times and permission bits.
-    Expected<void> writeCopy(Target& target, int out);
+    Expected<void> writeCopy(Target& target, int out, WriteBehind::FileWrite& write);
     Expected<void> copyData(int in, int out, std::uint64_t size, std::pair<dev_t, dev_t> devices,
-                            const CopyProgress& progress);
+                            WriteBehind::FileWrite& write, const CopyProgress& progress);
     Expected<void> bufferedCopy(int in, int out, std::uint64_t done, std::uint64_t size,
-                                const CopyProgress& progress);
+                                WriteBehind::FileWrite& write, const CopyProgress& progress);
     Expected<void> keepAttributes(int out, const struct stat& source) const;
 
-    // The copy of a file, published or not; its write-behind is ended or dropped around it.
-    Expected<void> copyFile(Target& target);
     Expected<void> copyAnonymous(Target& target);
+    // Gives the anonymous file open as fd its name.
+    Expected<void> linkAnonymous(Target& target, int fd);
     Expected<void> copyNamed(Target& target);
     Expected<void> publishNamed(Target& target, TemporaryFile& temporary);
     Expected<void> publishChecked(Target& target, TemporaryFile& temporary);

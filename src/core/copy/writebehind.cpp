@@ -65,11 +65,37 @@ WriteBehind::Device& WriteBehind::deviceFor(int fd, int dir, dev_t id) {
     return device;
 }
 
-void WriteBehind::beginFile(int fd, int dir, dev_t device) {
-    dropFile(); // a file neither ended nor dropped (an exception in between) no longer counts
+WriteBehind::FileWrite WriteBehind::beginFile(int fd, int dir, dev_t device) {
+    dropFile(); // the file of a FileWrite still alive no longer counts
     m_file = File{};
+    m_file.number = ++m_files;
     m_file.device = &deviceFor(fd, dir, device);
     m_file.fd = fd;
+    return FileWrite(*this, m_file.number);
+}
+
+WriteBehind::FileWrite::~FileWrite() {
+    if (current()) {
+        m_owner->dropFile();
+    }
+}
+
+bool WriteBehind::FileWrite::current() const {
+    return m_owner != nullptr && m_owner->m_file.number == m_number;
+}
+
+Expected<void> WriteBehind::FileWrite::written(std::uint64_t length) {
+    return current() ? m_owner->written(length) : Expected<void>{};
+}
+
+Expected<void> WriteBehind::FileWrite::endData() {
+    return current() ? m_owner->endData() : Expected<void>{};
+}
+
+void WriteBehind::FileWrite::published() {
+    if (current()) {
+        m_owner->published();
+    }
 }
 
 Expected<void> WriteBehind::written(std::uint64_t length) {
@@ -86,7 +112,7 @@ Expected<void> WriteBehind::written(std::uint64_t length) {
     return drainTo(*device, device->bound);
 }
 
-Expected<void> WriteBehind::endFile() {
+Expected<void> WriteBehind::endData() {
     Device* device = m_file.device;
     if (device == nullptr || device->method == Method::None) {
         return {};

@@ -4,7 +4,7 @@
 // the device within that bound, the last flush is short, and a stop or a stick pulled out costs little.
 //
 // The copier tells a WriteBehind of each file it writes (beginFile), of each chunk as it is written, in
-// order from the start (written), of the end of the file's data before the file gets its name (endFile), and
+// order from the start (written), of the end of the file's data before the file gets its name (endData), and
 // of the name given (published) or the file given up (dropFile). Per device, the bytes written but not known
 // to be on it (pending) stay within a bound: half a second of the device's speed, as the waits measure it,
 // within [minBound, maxBound]. Half a second because a stop waits for that much too: a copy given up is
@@ -27,7 +27,7 @@
 // pending bytes reach the bound one syncfs takes them all to the device.
 //
 // Settling: at the end of a file at least the bound's size, or once the bound's worth of data has been
-// written since the last syncfs, the file's data is waited for before it gets its name (endFile), and after
+// written since the last syncfs, the file's data is waited for before it gets its name (endData), and after
 // it has its name one syncfs takes the names to the device (published). So a file at least the bound's size
 // is on the device, name and all, before the next begins.
 //
@@ -47,7 +47,7 @@
 // a syncfs waits for up to the bound in one call, which can't be cut short.
 //
 // Failures: a wait that fails (an I/O error of the device) fails the file it waited for, when that is the
-// file being written (endFile, written); for a file written earlier the error is kept for settle(), which
+// file being written (endData, written); for a file written earlier the error is kept for settle(), which
 // reports it for the device, as does the syncfs there.
 
 #include "base/failure.h"
@@ -60,6 +60,7 @@
 #include <map>
 #include <memory>
 #include <sys/types.h>
+#include <utility>
 
 namespace carrytune {
 
@@ -87,19 +88,40 @@ public:
 
     void setWaitHook(WaitHook hook) { m_hook = std::move(hook); }
 
-    // A file whose data goes to fd (open for writing) in the folder dir on device. Learns the device's
-    // method on first use.
-    void beginFile(int fd, int dir, dev_t device);
-    // The next length bytes of the file were written. A Stopped failure when the wait hook stopped a wait,
-    // a System one when a wait for this file failed.
-    Expected<void> written(std::uint64_t length);
-    // The file's data is all written, before the file gets its name; settles when the bound is reached.
-    // Fails as written() does.
-    Expected<void> endFile();
-    // The file got its name; the syncfs of a settling.
-    void published();
-    // The file is given up (failed, stopped): what of it was pending no longer counts.
-    void dropFile();
+    // One file being written, from beginFile() until it has its name. Destroyed before published(), it
+    // gives the file up (failed, stopped): what of it was pending no longer counts. Only the newest
+    // FileWrite of a WriteBehind acts, and the WriteBehind must outlive it.
+    class FileWrite {
+    public:
+        FileWrite(FileWrite&& other) noexcept
+            : m_owner(std::exchange(other.m_owner, nullptr)), m_number(other.m_number) {}
+        FileWrite& operator=(FileWrite&&) = delete;
+        FileWrite(const FileWrite&) = delete;
+        FileWrite& operator=(const FileWrite&) = delete;
+        ~FileWrite();
+
+        // The next length bytes of the file were written. A Stopped failure when the wait hook stopped a
+        // wait, a System one when a wait for this file failed.
+        Expected<void> written(std::uint64_t length);
+        // The file's data is all written, before the file gets its name; settles when the bound is
+        // reached. Fails as written() does.
+        Expected<void> endData();
+        // The file got its name; the syncfs of a settling.
+        void published();
+
+    private:
+        friend class WriteBehind;
+        FileWrite(WriteBehind& owner, std::uint64_t number) : m_owner(&owner), m_number(number) {}
+        // True while this is the file its WriteBehind counts.
+        bool current() const;
+
+        WriteBehind* m_owner;
+        std::uint64_t m_number;
+    };
+
+    // A file whose data goes to fd (open for writing) in the folder dir on device; gives up the file of an
+    // older FileWrite, if any. Learns the device's method on first use.
+    [[nodiscard]] FileWrite beginFile(int fd, int dir, dev_t device);
 
     // Waits until everything written to device is on it, names included: the remaining steps one by one,
     // then syncfs. A System failure with the first error seen for the device since the last settle(); a
@@ -131,6 +153,7 @@ private:
         int error = 0;               // of a file written earlier, kept for settle()
     };
     struct File {
+        std::uint64_t number = 0; // of its FileWrite; 0 while no file is written
         Device* device = nullptr;
         int fd = -1;
         std::shared_ptr<UniqueFd> shared; // a duplicate of fd, made for its first span
@@ -139,6 +162,11 @@ private:
         std::uint64_t confirmed = 0; // known to be on the device
         bool settling = false;
     };
+
+    Expected<void> written(std::uint64_t length);
+    Expected<void> endData();
+    void published();
+    void dropFile();
 
     Device& deviceFor(int fd, int dir, dev_t device);
     // Hands the file's bytes from started to written to writeback as one span.
@@ -157,6 +185,7 @@ private:
     WaitHook m_hook;
     std::map<dev_t, Device> m_devices;
     File m_file;
+    std::uint64_t m_files = 0; // FileWrites handed out
 };
 
 } // namespace carrytune

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -155,6 +156,13 @@ std::string whyNoRanges(const std::string& path) {
         return "statfs failed";
     }
     return st.f_type == 0x01021994 ? "the temporary folder is on a tmpfs, which has no device" : "";
+}
+
+// Writes size bytes to fd and tells write of them, as the copier does; false when either failed.
+bool writeAndTell(int fd, WriteBehind::FileWrite& write, std::uint64_t size) {
+    const std::string bytes = test::noiseBytes(size, 5);
+    return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+           write.written(size).has_value();
 }
 
 struct FileSystemCase {
@@ -327,4 +335,53 @@ TEST(writebehind_test, AStopInsteadOfAWaitLeavesNoPartialFile) {
     EXPECT_TRUE(!result && result.error().isStop()) << failureText(result);
     EXPECT_EQ(asked, 3);
     EXPECT_TRUE(test::listFolder(dest.path()).empty());
+}
+
+// A file given up before its name (its FileWrite gone unpublished) no longer counts as pending, while a
+// published one does until it is settled; and neither an older FileWrite, replaced by a newer file, nor one
+// moved from can give up the file being written now.
+TEST(writebehind_test, AFileWriteGivesItsFileUpUnlessPublished) {
+    test::TempDir dest;
+    if (const auto why = whyNoRanges(dest.path()); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const auto dir = openFolder(dest.path());
+    const dev_t device = deviceOf(dest.path());
+    const UniqueFd a(::open((dest / "a").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    const UniqueFd b(::open((dest / "b").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    const std::uint64_t size = 3 * MiB / 2; // below the bound: nothing waits, nothing settles
+    {
+        WriteBehind writeBehind(fixedBound(3 * MiB));
+        {
+            auto write = writeBehind.beginFile(a.get(), dir.get(), device);
+            ASSERT_TRUE(writeAndTell(a.get(), write, size));
+            EXPECT_EQ(writeBehind.pending(device), size);
+        }
+        EXPECT_EQ(writeBehind.pending(device), 0u) << "given up";
+    }
+    {
+        WriteBehind writeBehind(fixedBound(3 * MiB));
+        {
+            auto write = writeBehind.beginFile(a.get(), dir.get(), device);
+            ASSERT_TRUE(writeAndTell(a.get(), write, size));
+            ASSERT_TRUE(write.endData());
+            write.published();
+        }
+        EXPECT_EQ(writeBehind.pending(device), size) << "published";
+        ASSERT_TRUE(writeBehind.settle(device));
+        EXPECT_EQ(writeBehind.pending(device), 0u) << "settled";
+    }
+    WriteBehind writeBehind(fixedBound(3 * MiB));
+    {
+        std::optional<WriteBehind::FileWrite> older(writeBehind.beginFile(a.get(), dir.get(), device));
+        ASSERT_TRUE(writeAndTell(a.get(), *older, size));
+        std::optional<WriteBehind::FileWrite> newer(writeBehind.beginFile(b.get(), dir.get(), device));
+        EXPECT_EQ(writeBehind.pending(device), 0u) << "the older file, replaced, still counts";
+        ASSERT_TRUE(writeAndTell(b.get(), *newer, MiB));
+        const WriteBehind::FileWrite moved(std::move(*newer));
+        older.reset();
+        newer.reset();
+        EXPECT_EQ(writeBehind.pending(device), MiB) << "an older or a moved-from FileWrite gave the file up";
+    }
+    EXPECT_EQ(writeBehind.pending(device), 0u) << "given up after the move";
 }
