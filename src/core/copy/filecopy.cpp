@@ -32,22 +32,10 @@ constexpr mode_t permissionBits = 0777;
 tl::unexpected<Failure> failed(int error) {
     return fail(Failure::system(error));
 }
-tl::unexpected<Failure> sourceChanged() {
-    return fail(Failure::of(Failure::Kind::SourceChanged, sourceChangedReason));
-}
-tl::unexpected<Failure> interrupted() {
-    return fail(Failure::stopped());
-}
 // A failure to keep an attribute, said with what was kept: "could not keep the modification time: ...".
 tl::unexpected<Failure> notKept(const char* what, int error) {
     return fail(
         Failure::system(error, std::string("could not keep the ") + what + ": " + std::strerror(error)));
-}
-
-// Errors meaning "this way of copying isn't available here", after which the next way is tried.
-bool unsupported(int error) {
-    return error == EXDEV || error == EOPNOTSUPP || error == EINVAL || error == ENOSYS || error == ENOTTY ||
-           error == EPERM || error == EBADF;
 }
 
 // Errors by which a file system says it can't hold an attribute (FAT has no permission bits), as opposed to
@@ -235,7 +223,7 @@ void FileCopier::probeRename(Target& target, TemporaryFile& temporary) {
                        RENAME_NOREPLACE) == 0) {
         m_devices[target.destDevice].renameProbed = true;
         temporary.renamed(std::move(probe));
-    } else if (unsupported(errno)) {
+    } else if (isUnsupported(errno)) {
         m_devices[target.destDevice].publish = Publish::CheckedRename;
     } // any other error: probe again next time
 }
@@ -286,8 +274,8 @@ Expected<void> FileCopier::publishFailed(Target& target, int error, bool stillTh
 
 Expected<void> FileCopier::writeCopy(Target& target, int out, WriteBehind::FileWrite& write) {
     const int in = target.source.get();
-    auto copied = copyData(in, out, static_cast<std::uint64_t>(target.sourceStat.st_size),
-                           {target.sourceStat.st_dev, target.destDevice}, write, target.progress);
+    auto copied = m_data.copy(in, out, static_cast<std::uint64_t>(target.sourceStat.st_size),
+                              {target.sourceStat.st_dev, target.destDevice}, write, target.progress);
     if (!copied) {
         return copied;
     }
@@ -296,7 +284,7 @@ Expected<void> FileCopier::writeCopy(Target& target, int out, WriteBehind::FileW
         return failed(errno);
     }
     if (!sameStat(now, target.sourceStat)) {
-        return sourceChanged();
+        return fail(sourceChanged());
     }
     return keepAttributes(out, target.sourceStat);
 }
@@ -312,86 +300,6 @@ Expected<void> FileCopier::keepAttributes(int out, const struct stat& source) co
         return notKept("modification time", errno);
     }
     return {};
-}
-
-Expected<void> FileCopier::copyData(int in, int out, std::uint64_t size, std::pair<dev_t, dev_t> devices,
-                                    WriteBehind::FileWrite& write, const CopyProgress& progress) {
-    Methods& methods = m_methods[devices];
-    if (methods.clone && size > 0) {
-        if (sys::clone(out, in) == 0) {
-            if (progress) {
-                progress(size, size);
-            }
-            return {};
-        }
-        if (unsupported(errno)) {
-            methods.clone = false;
-        } // any other error: copy_file_range and the buffer will meet it again and report it
-    }
-    std::uint64_t done = 0;
-    if (methods.copyFileRange) {
-        for (;;) {
-            const ssize_t copied = sys::copyFileRange(in, out, bufferSize);
-            if (copied < 0) {
-                if (done == 0 && unsupported(errno)) {
-                    methods.copyFileRange = false;
-                    break;
-                }
-                return failed(errno);
-            }
-            if (copied == 0) {
-                if (done == 0 && size > 0) {
-                    break; // some file systems answer 0 instead of an error: copy by hand
-                }
-                return done < size ? sourceChanged() : Expected<void>{};
-            }
-            done += static_cast<std::uint64_t>(copied);
-            if (auto waited = write.written(static_cast<std::uint64_t>(copied)); !waited) {
-                return waited;
-            }
-            if (progress && !progress(done, std::max(done, size))) {
-                return interrupted();
-            }
-            if (size > 0 && done >= size) {
-                return {}; // the size seen at open is copied; no call just to meet the end
-            }
-        }
-    }
-    return bufferedCopy(in, out, done, size, write, progress);
-}
-
-Expected<void> FileCopier::bufferedCopy(int in, int out, std::uint64_t done, std::uint64_t size,
-                                        WriteBehind::FileWrite& write, const CopyProgress& progress) {
-    if (!m_buffer) {
-        m_buffer = std::make_unique<char[]>(bufferSize);
-    }
-    for (;;) {
-        const ssize_t got = sys::read(in, m_buffer.get(), bufferSize);
-        if (got < 0) {
-            return failed(errno);
-        }
-        if (got == 0) {
-            return done < size ? sourceChanged() : Expected<void>{};
-        }
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t put =
-                sys::write(out, m_buffer.get() + written, static_cast<std::size_t>(got - written));
-            if (put < 0) {
-                return failed(errno);
-            }
-            written += put;
-        }
-        done += static_cast<std::uint64_t>(got);
-        if (auto waited = write.written(static_cast<std::uint64_t>(got)); !waited) {
-            return waited;
-        }
-        if (progress && !progress(done, std::max(done, size))) {
-            return interrupted();
-        }
-        if (size > 0 && done >= size) {
-            return {};
-        }
-    }
 }
 
 } // namespace carrytune

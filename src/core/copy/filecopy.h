@@ -24,13 +24,11 @@
 // a stop asked for by the wait hook then interrupts it as the progress callback does. The caller settles each
 // device it copied to at the end (writeBehind().settle).
 
+#include "copy/datacopy.h"
 #include "copy/writebehind.h"
 #include "fs/fileid.h"
 
-#include <cstdint>
-#include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -42,12 +40,8 @@ namespace carrytune {
 
 class TemporaryFile;
 
-// The texts of the failures that have no errno text of their own.
-inline constexpr const char* sourceChangedReason = "the source file changed while it was copied";
+// The text of a NameRefused failure (a SourceChanged one's is in datacopy.h).
 inline constexpr const char* nameRefusedReason = "the destination does not allow this name";
-
-// Told the bytes copied so far of the file's size, between chunks; answers false to stop the copy.
-using CopyProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 class FileCopier {
 public:
@@ -80,14 +74,7 @@ public:
     // What this copier has written and not yet waited for, per device.
     WriteBehind& writeBehind() { return m_writeBehind; }
 
-    // The size of the read/write buffer, used where the kernel can't copy by itself.
-    static constexpr std::size_t bufferSize = 1 << 20;
-
 private:
-    struct Methods {
-        bool clone = true;         // FICLONE may work
-        bool copyFileRange = true; // copy_file_range may work
-    };
     struct Device {
         Publish publish = Publish::AnonymousTemporary;
         bool renameProbed = false; // RENAME_NOREPLACE is known to work
@@ -97,10 +84,6 @@ private:
     // Copies the source's data into out, checks that the source did not change, and gives the copy the
     // source's times and permission bits.
     Expected<void> writeCopy(Target& target, int out, WriteBehind::FileWrite& write);
-    Expected<void> copyData(int in, int out, std::uint64_t size, std::pair<dev_t, dev_t> devices,
-                            WriteBehind::FileWrite& write, const CopyProgress& progress);
-    Expected<void> bufferedCopy(int in, int out, std::uint64_t done, std::uint64_t size,
-                                WriteBehind::FileWrite& write, const CopyProgress& progress);
     Expected<void> keepAttributes(int out, const struct stat& source) const;
 
     Expected<void> copyAnonymous(Target& target);
@@ -116,8 +99,7 @@ private:
 
     std::map<dev_t, Device> m_devices;
     std::unordered_set<FileId, FileIdHash> m_swept; // folders already rid of stale temporary files
-    std::map<std::pair<dev_t, dev_t>, Methods> m_methods;
-    std::unique_ptr<char[]> m_buffer;
+    DataCopier m_data;
     std::optional<mode_t> m_umask; // none when it could not be read
     WriteBehind m_writeBehind;
 };

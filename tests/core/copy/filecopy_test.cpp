@@ -106,8 +106,8 @@ TEST_P(CopiesFaithfully, OntoAnotherFileSystem) {
 INSTANTIATE_TEST_SUITE_P(filecopy_test, CopiesFaithfully,
                          ::testing::Values(SizeCase{"Empty", 0, 0644}, SizeCase{"OneByte", 1, 0600},
                                            SizeCase{"OneBlock", 4096, 0666},
-                                           SizeCase{"ChunkSize", FileCopier::bufferSize, 0755},
-                                           SizeCase{"SeveralChunks", 3 * FileCopier::bufferSize + 17, 0444}),
+                                           SizeCase{"ChunkSize", DataCopier::bufferSize, 0755},
+                                           SizeCase{"SeveralChunks", 3 * DataCopier::bufferSize + 17, 0444}),
                          test::CaseName());
 
 TEST(filecopy_test, NeverOverwritesWhatIsThere) {
@@ -192,7 +192,7 @@ TEST(filecopy_test, AFileSizeLimitLeavesNoPartialFile) {
 
 TEST(filecopy_test, AStopRequestRemovesThePartialCopy) {
     test::TempDir source, dest;
-    test::writeFile(source / "big.mp3", test::noiseBytes(4 * FileCopier::bufferSize, 5));
+    test::writeFile(source / "big.mp3", test::noiseBytes(4 * DataCopier::bufferSize, 5));
     int calls = 0;
     const auto result = copyInto(source / "big.mp3", dest.path(), "big.mp3", nullptr,
                                  [&](std::uint64_t, std::uint64_t) { return ++calls < 2; });
@@ -203,7 +203,7 @@ TEST(filecopy_test, AStopRequestRemovesThePartialCopy) {
 
 TEST(filecopy_test, ReportsProgressUpToTheFileSize) {
     test::TempDir source, dest;
-    const std::size_t size = 2 * FileCopier::bufferSize + 5;
+    const std::size_t size = 2 * DataCopier::bufferSize + 5;
     test::writeFile(source / "big.mp3", test::noiseBytes(size, 6));
     std::vector<std::uint64_t> seen;
     const auto result = copyInto(source / "big.mp3", dest.path(), "big.mp3", nullptr,
@@ -221,7 +221,7 @@ TEST(filecopy_test, ReportsProgressUpToTheFileSize) {
 // An I/O error in the middle of a file can't be provoked on a real disk here: the seam gives one.
 TEST(filecopy_test, AReadErrorMidwayLeavesNothing) {
     test::TempDir source, dest;
-    test::writeFile(source / "big.mp3", test::noiseBytes(3 * FileCopier::bufferSize, 7));
+    test::writeFile(source / "big.mp3", test::noiseBytes(3 * DataCopier::bufferSize, 7));
     test::SysCallSeam seam;
     static int chunks;
     chunks = 0;
@@ -242,7 +242,7 @@ TEST(filecopy_test, AReadErrorMidwayLeavesNothing) {
 TEST(filecopy_test, WithoutAnonymousFilesANamedTemporaryIsPublished) {
     test::TempDir source, dest;
     test::writeFile(source / "a.mp3", test::noiseBytes(70'000, 8));
-    test::writeFile(source / "b.mp3", test::noiseBytes(3 * FileCopier::bufferSize, 9));
+    test::writeFile(source / "b.mp3", test::noiseBytes(3 * DataCopier::bufferSize, 9));
     test::writeFile(dest / "taken.mp3", "old");
     test::setModificationTime(source / "a.mp3", 1'200'000'000, 0);
     test::SysCallSeam seam;
@@ -277,7 +277,7 @@ TEST(filecopy_test, CopiesOntoExfat) {
     }
     test::TempDir source;
     test::writeFile(source / "a.mp3", test::noiseBytes(300'000, 10));
-    test::writeFile(source / "b.mp3", test::noiseBytes(3 * FileCopier::bufferSize, 11));
+    test::writeFile(source / "b.mp3", test::noiseBytes(3 * DataCopier::bufferSize, 11));
     test::setModificationTime(source / "a.mp3", 1'300'000'000, 0);
     // group- and world-writable: bits the stick can't hold must not fail the copy
     ASSERT_EQ(::chmod((source / "a.mp3").c_str(), 0666), 0);
@@ -386,7 +386,7 @@ TEST_P(OnEachFileSystem, ASourceThatChangesMidCopyFailsTheCopy) {
     }
     test::TempDir source;
     const std::string song = source / "song.mp3";
-    const std::size_t size = 3 * FileCopier::bufferSize;
+    const std::size_t size = 3 * DataCopier::bufferSize;
     struct Change {
         const char* what;
         void (*apply)(const std::string& path);
@@ -427,7 +427,7 @@ TEST_P(ASecondFault, InTheCleanUpLeavesNothingUnderTheFinalName) {
         GTEST_SKIP() << dest.why();
     }
     test::TempDir source;
-    test::writeFile(source / "big.mp3", test::noiseBytes(3 * FileCopier::bufferSize, 15));
+    test::writeFile(source / "big.mp3", test::noiseBytes(3 * DataCopier::bufferSize, 15));
     test::writeFile(source / "next.mp3", "next");
     {
         test::SysCallSeam seam;
