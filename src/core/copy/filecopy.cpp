@@ -1,12 +1,11 @@
 #include "copy/filecopy.h"
 
+#include "copy/attributes.h"
 #include "copy/temporaryfile.h"
 #include "fs/syscalls.h"
 #include "fs/unique_fd.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -27,23 +26,9 @@ struct FileCopier::Target {
 
 namespace {
 
-constexpr mode_t permissionBits = 0777;
-
 tl::unexpected<Failure> failed(int error) {
     return fail(Failure::system(error));
 }
-// A failure to keep an attribute, said with what was kept: "could not keep the modification time: ...".
-tl::unexpected<Failure> notKept(const char* what, int error) {
-    return fail(
-        Failure::system(error, std::string("could not keep the ") + what + ": " + std::strerror(error)));
-}
-
-// Errors by which a file system says it can't hold an attribute (FAT has no permission bits), as opposed to
-// failing to write it (EIO).
-bool cannotHold(int error) {
-    return error == EPERM || error == EOPNOTSUPP || error == EINVAL || error == ENOSYS;
-}
-
 // Errors by which a file system may be refusing a name: exfat-fuse answers ENOENT for "a:b.mp3", vfat EINVAL,
 // others EILSEQ.
 bool mayBeRefusedName(int error) {
@@ -56,37 +41,6 @@ bool sameStat(const struct stat& a, const struct stat& b) {
 }
 
 } // namespace
-
-std::optional<mode_t> readUmask(const char* statusPath) {
-    const UniqueFd fd(sys::openat(AT_FDCWD, statusPath, O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!fd) {
-        return std::nullopt;
-    }
-    std::string text = "\n";
-    char chunk[4096];
-    while (text.size() < (1 << 16)) {
-        const ssize_t got = sys::retryOnEintr([&] { return ::read(fd.get(), chunk, sizeof chunk); });
-        if (got < 0) {
-            return std::nullopt;
-        }
-        if (got == 0) {
-            break;
-        }
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-    auto at = text.find("\nUmask:");
-    if (at == std::string::npos) {
-        return std::nullopt;
-    }
-    at = text.find_first_not_of(" \t", at + 7);
-    unsigned value = 0;
-    const char* first = text.data() + std::min(at, text.size());
-    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value, 8);
-    if (error != std::errc() || end == first || value > 0777) {
-        return std::nullopt;
-    }
-    return static_cast<mode_t>(value);
-}
 
 // Without /proc the umask stays unknown: rather than set and restore it (which races with any other thread
 // creating files meanwhile), every copy then sets its permission bits itself, a call more per file.
@@ -286,20 +240,7 @@ Expected<void> FileCopier::writeCopy(Target& target, int out, WriteBehind::FileW
     if (!sameStat(now, target.sourceStat)) {
         return fail(sourceChanged());
     }
-    return keepAttributes(out, target.sourceStat);
-}
-
-Expected<void> FileCopier::keepAttributes(int out, const struct stat& source) const {
-    // The file was made with the source's bits less the umask: only the bits the umask took need setting.
-    const mode_t mode = source.st_mode & permissionBits;
-    if ((!m_umask || (mode & ~*m_umask) != mode) && sys::fchmod(out, mode) != 0 && !cannotHold(errno)) {
-        return notKept("permission bits", errno);
-    }
-    const struct timespec times[2] = {source.st_atim, source.st_mtim};
-    if (sys::futimens(out, times) != 0 && !cannotHold(errno)) {
-        return notKept("modification time", errno);
-    }
-    return {};
+    return keepAttributes(out, target.sourceStat, m_umask);
 }
 
 } // namespace carrytune

@@ -84,7 +84,6 @@ private:
     // Copies the source's data into out, checks that the source did not change, and gives the copy the
     // source's times and permission bits.
     Expected<void> writeCopy(Target& target, int out, WriteBehind::FileWrite& write);
-    Expected<void> keepAttributes(int out, const struct stat& source) const;
 
     Expected<void> copyAnonymous(Target& target);
     // Gives the anonymous file open as fd its name.
@@ -103,9 +102,5 @@ private:
     std::optional<mode_t> m_umask; // none when it could not be read
     WriteBehind m_writeBehind;
 };
-
-// The process's umask as /proc/self/status shows it ("Umask:" line, Linux 4.7 and later), read from
-// statusPath; nothing when it can't be read. Reading it this way leaves it alone for other threads.
-std::optional<mode_t> readUmask(const char* statusPath = "/proc/self/status");
 
 } // namespace carrytune

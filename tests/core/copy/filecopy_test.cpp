@@ -523,26 +523,3 @@ TEST(filecopy_test, AttributesThatCantBeKept) {
         }
     }
 }
-
-TEST(filecopy_test, ReadsTheUmaskWithoutChangingIt) {
-    test::TempDir dir;
-    struct Case {
-        const char* status;
-        std::optional<mode_t> umask;
-    };
-    for (const auto& c : {
-             Case{"Name:\tx\nUmask:\t0027\nState:\tR\n", 027},
-             Case{"Umask:\t0777\n", 0777},
-             Case{"Name:\tx\nState:\tR\n", std::nullopt},
-             Case{"Name:\tx\nUmask:\tbad\n", std::nullopt},
-         }) {
-        test::writeFile(dir / "status", c.status);
-        EXPECT_EQ(readUmask((dir / "status").c_str()), c.umask) << c.status;
-    }
-    EXPECT_EQ(readUmask((dir / "missing").c_str()), std::nullopt);
-
-    const mode_t old = ::umask(027);
-    const auto seen = readUmask();
-    ::umask(old);
-    EXPECT_EQ(seen, std::optional<mode_t>(027));
-}
