@@ -29,6 +29,7 @@ namespace {
 tl::unexpected<Failure> failed(int error) {
     return fail(Failure::system(error));
 }
+
 // Errors by which a file system may be refusing a name: exfat-fuse answers ENOENT for "a:b.mp3", vfat EINVAL,
 // others EILSEQ.
 bool mayBeRefusedName(int error) {
@@ -193,11 +194,8 @@ Expected<void> FileCopier::publishNamed(Target& target, TemporaryFile& temporary
 }
 
 // No way to give a file a name only while the name is free exists here, so the final name is looked up
-// right before a plain rename, which would replace a file of that name. The window this leaves: a file that
-// another program creates under the same name between the lookup and the rename (two system calls apart) is
-// replaced by the copy. Within it nothing partial can appear under the final name, since the file renamed is
-// whole, and the lookup goes by the file system's own rules, so on a stick that ignores case "Song.mp3"
-// finds "song.mp3".
+// right before a plain rename, which would replace a file of that name: one that another program creates in
+// between (two system calls apart) is replaced by the copy. See docs/publishing.md.
 Expected<void> FileCopier::publishChecked(Target& target, TemporaryFile& temporary) {
     struct stat existing {};
     if (sys::fstatat(target.destDir, target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {

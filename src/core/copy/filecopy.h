@@ -1,28 +1,11 @@
 #pragma once
 // Copying one file into a folder: never overwriting, never a partial file under the final name.
 //
-// The copy is written under a temporary name or none, and gets its final name only once it is whole, by the
-// strongest way the folder's file system offers, probed once per device:
-//   AnonymousTemporary  an O_TMPFILE file published with linkat (ext4, tmpfs, btrfs, xfs): a killed run
-//   leaves
-//                       nothing behind, and the link fails when the name is taken;
-//   NamedTemporary      a named temporary file (see temporaryfile.h) published with
-//   renameat2(RENAME_NOREPLACE),
-//                       which fails when the name is taken (vfat);
-//   CheckedRename       where even that is refused (exFAT through FUSE refuses O_TMPFILE, links and rename
-//                       flags): the named temporary file is renamed with a plain rename right after a lookup
-//                       found the final name free. See publishChecked for the window this leaves.
-// The first copy into a folder removes the temporary files a killed run left there (removeStaleTemporaries).
-//
-// A source that shrinks, grows or is modified while it is copied (its size or modification time differ at the
-// end) fails the copy, and nothing of it remains. Data moves in the kernel where it can: FICLONE, then
-// copy_file_range, then a read/write loop through one reused buffer. The copy keeps the source's modification
-// time and permission bits where the destination can hold them: a file system that refuses them (EPERM,
-// EOPNOTSUPP, EINVAL: FAT has no permission bits) still gets the data and nothing is said, while any other
-// failure there (an I/O error) fails the copy. The data written is kept within a bound of what is on the
-// device (see writebehind.h): a copy may wait for the device between chunks and before its name is given, and
-// a stop asked for by the wait hook then interrupts it as the progress callback does. The caller settles each
-// device it copied to at the end (writeBehind().settle).
+// The copy is written under no name (O_TMPFILE) or a temporary one and gets its final name only once it is
+// whole, by the strongest way the folder's file system offers, probed once per device (Publish). The first
+// copy into a folder removes the temporary files a killed run left there. A source that changes while it is
+// copied fails the copy. The data written is kept within a bound of what is on the device (writebehind.h):
+// the caller settles each device it copied to at the end (writeBehind().settle). See docs/publishing.md.
 
 #include "copy/datacopy.h"
 #include "copy/writebehind.h"
@@ -67,7 +50,11 @@ public:
                         const std::string& name, const CopyProgress& progress = {});
 
     // How copies into a folder's file system are published, as learnt by probing.
-    enum class Publish { AnonymousTemporary, NamedTemporary, CheckedRename };
+    enum class Publish {
+        AnonymousTemporary, // O_TMPFILE, then linkat (ext4, tmpfs, btrfs, xfs)
+        NamedTemporary,     // a temporary file, then renameat2(RENAME_NOREPLACE) (vfat)
+        CheckedRename,      // a temporary file, then a plain rename once the name is found free (exfat-fuse)
+    };
     // The way this copier publishes into the file system that holds destDir, as probed so far.
     Publish publishMethod(int destDir) const;
 

@@ -1,12 +1,7 @@
 #pragma once
-// The named temporary files a copy is written to before it gets its name, and the removal of those a killed
-// run left behind.
-//
-// A temporary file is named ".carrytune-" + 16 hex digits + ".part" and is held under flock(LOCK_EX) from
-// the moment it is created until it is published or removed. A sweep removes only the temporary files it can
-// lock at once (LOCK_NB): the live one of another run copying into the same folder is locked and so is never
-// touched, while the lock of a killed run went with its process. On a file system where flock is refused the
-// writer goes on without the lock and a sweep removes nothing there, since it can't lock either.
+// The named temporary files a copy is written to before it gets its name, each locked (flock) from its
+// creation until it is published or removed, and the sweep that removes those a killed run left behind: only
+// the ones it can lock at once, so never the live one of another run. See docs/publishing.md.
 
 #include "base/failure.h"
 #include "fs/unique_fd.h"
