@@ -11,7 +11,6 @@
 #include "run/runstart.h"
 
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <optional>
@@ -38,11 +37,11 @@ public:
     template <typename Log> bool flush(WriteBehind& writeBehind, const Log& log, std::size_t& failures) {
         for (const auto& target : m_targets) {
             const auto waited = writeBehind.settle(target.device);
-            if (waited.status == WriteBehind::Waited::Status::Stopped) {
+            if (!waited && waited.error().isStop()) {
                 return false;
             }
-            if (waited.status == WriteBehind::Waited::Status::Failed) {
-                log(messages::flushFailed(target.path, std::strerror(waited.error)));
+            if (!waited) {
+                log(messages::flushFailed(target.path, waited.error().text));
                 ++failures;
             }
         }
@@ -194,14 +193,12 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
     const auto copied =
         m_copier.copy(m_start.playlistFolder.get(), source, *destDir, m_destination.id(), name,
                       [this](std::uint64_t done, std::uint64_t total) { return copyProgress(done, total); });
-    switch (copied.status) {
-    case CopyResult::Status::Interrupted:
+    if (!copied && copied.error().isStop()) {
         return Outcome::Interrupted;
-    case CopyResult::Status::Failed:
-        log(messages::failedEntry(entry, copied.reason));
+    }
+    if (!copied) {
+        log(messages::failedEntry(entry, copied.error().text));
         return Outcome::Error;
-    case CopyResult::Status::Copied:
-        break;
     }
     m_destination.addMade(name, index);
     m_flushList.add(m_destination.device(), m_destination.path());
