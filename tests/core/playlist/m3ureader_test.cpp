@@ -22,6 +22,16 @@ std::vector<ReaderCase> m3uCases() {
         {"Utf8MarkSkipped.m3u", {"a.mp3"}},
         {"OnlyDirectives.m3u", {}},
         {"EmptyFile.m3u", {}},
+        {"ExtendedWithABlankLineAndAUrl.m3u", {"../Music/a.mp3", "spaced.mp3", "file:///home/u/b%20c.ogg"}},
+        // A UTF-8 mark after the start is no mark: it stays in its entry.
+        {"MixedLineEndsAndAMarkInside.m3u",
+         {"a.mp3", "b.mp3",
+          "\xEF\xBB\xBF"
+          "c.mp3"}},
+        {"Utf16BigEndianWithASurrogatePair.m3u8", {"a.mp3", "\xF0\x9F\x98\x80"}},
+        // Found by fuzzing: garbled UTF-16 whose decoding fills the decoder's buffer to its last byte before
+        // the odd byte at the end, which becomes U+FFFD at the end of the last entry.
+        {"Utf16OddByteAfterAFullBuffer.m3u", {}, "entries/Utf16OddByteAfterAFullBuffer.txt"},
     };
 }
 
@@ -31,7 +41,7 @@ class M3uReading : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(M3uReading, TakesEveryLineThatIsNoDirective) {
     const auto& c = GetParam();
-    EXPECT_EQ(test::parseFixture("m3u", c.fixture, parseM3uText), c.entries);
+    EXPECT_EQ(test::parseFixture("m3u", c.fixture, parseM3uText), test::expectedEntries(c));
 }
 
 INSTANTIATE_TEST_SUITE_P(m3ureader_test, M3uReading, ::testing::ValuesIn(m3uCases()), test::FixtureName());

@@ -29,6 +29,11 @@ std::vector<ReaderCase> plsCases() {
         {"WindowsPathsUnchanged.pls", {"C:\\Music\\A&amp;B.mp3"}},
         {"Utf8MarkSkipped.pls", {"a"}},
         {"EmptyFile.pls", {}},
+        {"OneEntryWithTitleAndLength.pls", {"music/a.mp3"}},
+        {"OutOfOrderWithARepeatedNumber.pls", {"a.mp3", "b.mp3", "c.mp3"}}, // File01 before File1
+        {"LoneCarriageReturnsEndLines.pls", {"old mac", "", "c"}},
+        {"MarkBlanksQuotesAndAComment.pls", {"C:\\Music\\b.mp3", "quoted"}},
+        {"Utf16LittleEndian.pls", {"\xC3\xA9.mp3"}},
     };
 }
 
@@ -38,7 +43,7 @@ class PlsReading : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(PlsReading, ReadsFileKeysInNumberOrder) {
     const auto& c = GetParam();
-    EXPECT_EQ(test::parseFixture("pls", c.fixture, parsePlsText), c.entries);
+    EXPECT_EQ(test::parseFixture("pls", c.fixture, parsePlsText), test::expectedEntries(c));
 }
 
 INSTANTIATE_TEST_SUITE_P(plsreader_test, PlsReading, ::testing::ValuesIn(plsCases()), test::FixtureName());
@@ -59,6 +64,6 @@ TEST(plsreader_test, ReadPlsFileReplacesTheListHeldBefore) {
          {ReaderCase{"Typical.pls", {"/m/a.mp3", "rel/b.ogg"}}, ReaderCase{"EmptyFile.pls", {}}}) {
         EntryList list{"stale entry"};
         ASSERT_TRUE(ReadPlsFile(test::playlistData(std::string("pls/") + c.fixture), list)) << c.fixture;
-        EXPECT_EQ(list, c.entries) << c.fixture;
+        EXPECT_EQ(list, test::expectedEntries(c)) << c.fixture;
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The readers' cases: one small playlist file each under tests/data/playlists/KIND/,
-// decoded as a playlist file's bytes are (see playlistText) and given to the kind's parser. A file that can't
-// be read fails the test, so a missing fixture never passes for an empty playlist.
+// The readers' cases: one small playlist file each under tests/data/playlists/KIND/, which is also the seed
+// folder of the kind's fuzzer, decoded as a playlist file's bytes are (see playlistText) and given to the
+// kind's parser. A file that can't be read fails the test, so a missing fixture never passes for an empty
+// playlist.
 
 #include "playlist/playlistkind.h"
 #include "tempdir.h"
@@ -21,6 +22,9 @@ namespace carrytune::test {
 struct ReaderCase {
     const char* fixture; // "GapsDoNotEndTheList.pls"
     EntryList entries;
+    // When set, the entries are instead the lines of this file under tests/data/playlists (one entry a line,
+    // each ended by LF), for a fixture whose entries are too garbled to write out here.
+    const char* entriesFile = nullptr;
 };
 
 // Shows a case by its fixture when it fails.
@@ -58,6 +62,19 @@ inline EntryList parseFixture(const std::string& kind, const std::string& fixtur
     std::string bytes = playlistDataBytes(kind + "/" + fixture);
     StopCheck never;
     return parse(playlistText(bytes), never);
+}
+
+// The entries a case expects.
+inline EntryList expectedEntries(const ReaderCase& c) {
+    if (c.entriesFile == nullptr) {
+        return c.entries;
+    }
+    const std::string bytes = playlistDataBytes(c.entriesFile);
+    EntryList lines;
+    for (std::size_t start = 0, end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(bytes.substr(start, end - start));
+    }
+    return lines;
 }
 
 // Every file in the kind's folder has a row, and every row a file: a fixture nobody checks is only a seed.

@@ -35,6 +35,9 @@ std::vector<ReaderCase> wplCases() {
         {"ScanGoesPastNul.wpl", {"a", "b"}},
         {"OnlyACommentIsScanned.wpl", {"c"}},
         {"EmptyFile.wpl", {}},
+        {"WindowsPathsAndAReference.wpl", {"..\\Music\\a & b.mp3", "C:\\x.wma"}},
+        // The last value is never closed, so the text is scanned; that value gives nothing.
+        {"BrokenWithAnUnterminatedValue.wpl", {"a.mp3", "b\xC3\xA9.mp3"}},
     };
 }
 
@@ -51,7 +54,7 @@ class WplReading : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(WplReading, TakesTheSrcOfEveryMediaElement) {
     const auto& c = GetParam();
-    EXPECT_EQ(test::parseFixture("wpl", c.fixture, parseWplText), c.entries);
+    EXPECT_EQ(test::parseFixture("wpl", c.fixture, parseWplText), test::expectedEntries(c));
 }
 
 INSTANTIATE_TEST_SUITE_P(wplreader_test, WplReading, ::testing::ValuesIn(wplCases()), test::FixtureName());

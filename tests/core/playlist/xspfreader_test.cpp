@@ -29,6 +29,8 @@ std::vector<ReaderCase> xspfCases() {
         {"LegacyCodePageBytesKept.xspf", {"\xE9t\xE9.mp3"}},
         {"ScanSkipsTrackListAndTracksWithoutLocation.xspf", {"a"}},
         {"EmptyFile.xspf", {}},
+        {"UrlAndRelativeLocation.xspf", {"file:///music/a%20b.mp3", "relative/c.ogg"}},
+        {"FirstLocationEmptyTrackAndCdata.xspf", {"a & b.mp3", "x<y.mp3"}},
     };
 }
 
@@ -38,7 +40,7 @@ class XspfReading : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(XspfReading, TakesTheFirstLocationOfEveryTrack) {
     const auto& c = GetParam();
-    EXPECT_EQ(test::parseFixture("xspf", c.fixture, parseXspfText), c.entries);
+    EXPECT_EQ(test::parseFixture("xspf", c.fixture, parseXspfText), test::expectedEntries(c));
 }
 
 INSTANTIATE_TEST_SUITE_P(xspfreader_test, XspfReading, ::testing::ValuesIn(xspfCases()), test::FixtureName());
