@@ -26,7 +26,7 @@ int widest(const QWidget* view, const QStringList& samples) {
 
 } // namespace
 
-void fitColumns(QFileDialog& dialog) {
+void fitColumns(QFileDialog& dialog, const QStringList& fileNames) {
     auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     if (view == nullptr || view->header()->count() < 4) {
         return;
@@ -37,11 +37,11 @@ void fitColumns(QFileDialog& dialog) {
         dates << locale.toString(QDateTime(QDate(2000, month, 28), QTime(20, 58, 58)), QLocale::ShortFormat);
     }
     const QStringList sizes{locale.formattedDataSize(1023 * 1024 - 10), locale.formattedDataSize(999 << 20)};
-    // The file types the view names for playlists, as the system's MIME database describes them.
+    // The file types the view names for the files, as the system's MIME database describes them.
     QStringList types{QStringLiteral("Folder")};
     const QMimeDatabase mimeTypes;
-    for (const char* sample : {"a.pls", "a.wpl", "a.m3u", "a.m3u8", "a.xspf"}) {
-        types << mimeTypes.mimeTypeForFile(QLatin1String(sample), QMimeDatabase::MatchExtension).comment();
+    for (const QString& name : fileNames) {
+        types << mimeTypes.mimeTypeForFile(name, QMimeDatabase::MatchExtension).comment();
     }
     const int padding = 2 * view->fontMetrics().averageCharWidth();
     QHeaderView* header = view->header();

@@ -1,6 +1,8 @@
 #include "playlistdialog.h"
 
 #include "dialogcolumns.h"
+#include "playlist/playlistkind.h"
+#include "playlistfilters.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +21,18 @@ QString dialogFolder(const QString& path) {
     return QDir::currentPath();
 }
 
+// A file name of each extension the program reads: "a.pls", "a.m3u", "a.m3u8", ...
+QStringList playlistSamples() {
+    QStringList names;
+    for (const carrytune::PlaylistKind& kind : carrytune::playlistKinds()) {
+        for (const std::string_view extension : kind.extensions) {
+            names << QLatin1Char('a') +
+                         QString::fromUtf8(extension.data(), static_cast<qsizetype>(extension.size()));
+        }
+    }
+    return names;
+}
+
 } // namespace
 
 PlaylistDialog::PlaylistDialog(QWidget* parent, const QString& current) : QFileDialog(parent) {
@@ -26,9 +40,7 @@ PlaylistDialog::PlaylistDialog(QWidget* parent, const QString& current) : QFileD
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::ExistingFile);
     setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
-    setNameFilters({QStringLiteral("PLS,WPL,M3U,XSPF (*.[pP][lL][sS] *.[wW][pP][lL] *.[mM]3[uU] *.[mM]3[uU]8 "
-                                   "*.[xX][sS][pP][fF])"),
-                    QStringLiteral("All files (*)")});
+    setNameFilters(playlistNameFilters());
     setDirectory(dialogFolder(current));
 }
 
@@ -42,6 +54,6 @@ QString PlaylistDialog::choose() {
 
 // The columns are fitted once the dialog's own layout is done, before it reaches the screen.
 void PlaylistDialog::showEvent(QShowEvent* event) {
-    fitColumns(*this);
+    fitColumns(*this, playlistSamples());
     QFileDialog::showEvent(event);
 }
