@@ -1,10 +1,10 @@
 #include "dialogcolumns.h"
 
+#include <QAbstractItemView>
 #include <QDate>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QListView>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QScrollBar>
@@ -12,59 +12,108 @@
 #include <QTime>
 #include <QTreeView>
 #include <algorithm>
+#include <array>
 
 namespace {
 
-// The widest text among samples, in the view's font.
-int widest(const QWidget* view, const QStringList& samples) {
+// The widest of texts in the widget's font.
+int widest(const QWidget& widget, const QStringList& texts) {
     int width = 0;
-    for (const QString& sample : samples) {
-        width = std::max(width, view->fontMetrics().horizontalAdvance(sample));
+    for (const QString& text : texts) {
+        width = std::max(width, widget.fontMetrics().horizontalAdvance(text));
     }
     return width;
 }
 
-} // namespace
-
-void fitColumns(QFileDialog& dialog, const QStringList& fileNames) {
-    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-    if (view == nullptr || view->header()->count() < 4) {
-        return;
-    }
-    const QLocale locale = dialog.locale();
-    QStringList dates;
-    for (int month = 1; month <= 12; ++month) {
-        dates << locale.toString(QDateTime(QDate(2000, month, 28), QTime(20, 58, 58)), QLocale::ShortFormat);
-    }
+// The room the size, type and date columns need for their widest texts: the sizes of files up to almost
+// 1000 MiB, the type names of folders and of files named like fileNames (as the system's MIME database
+// describes them), and a date and time of each month in the short format of the view's locale.
+std::array<int, 3> wantedWidths(const QWidget& view, const QStringList& fileNames) {
+    const QLocale locale = view.locale();
     const QStringList sizes{locale.formattedDataSize(1023 * 1024 - 10), locale.formattedDataSize(999 << 20)};
-    // The file types the view names for the files, as the system's MIME database describes them.
     QStringList types{QStringLiteral("Folder")};
     const QMimeDatabase mimeTypes;
     for (const QString& name : fileNames) {
         types << mimeTypes.mimeTypeForFile(name, QMimeDatabase::MatchExtension).comment();
     }
-    const int padding = 2 * view->fontMetrics().averageCharWidth();
-    QHeaderView* header = view->header();
-    const int wanted[] = {header->sectionSize(0), widest(view, sizes), widest(view, types),
-                          widest(view, dates)};
+    QStringList dates;
+    for (int month = 1; month <= 12; ++month) {
+        dates << locale.toString(QDateTime(QDate(2000, month, 28), QTime(20, 58, 58)), QLocale::ShortFormat);
+    }
+    return {widest(view, sizes), widest(view, types), widest(view, dates)};
+}
+
+// The dialog's detailed view. QFileDialog offers no public way to its views' column widths: a proxy model
+// (setProxyModel) changes what the columns hold and their headers' size hints, not their widths; the widths
+// travel in saveState and restoreState only inside a byte layout Qt keeps to itself; and the columns do not
+// grow when the dialog does. So this leans on one fact about the dialog's insides, not on the names Qt gives
+// them: its detailed view is the one tree view it holds (its file list and its places are list views). A
+// dialog with no tree view, or with several, keeps Qt's widths, which the window's tests would show.
+QTreeView* detailView(QFileDialog& dialog) {
+    const QList<QTreeView*> views = dialog.findChildren<QTreeView*>();
+    if (views.size() != 1 || views.front()->header()->count() < 4) {
+        return nullptr;
+    }
+    return views.front();
+}
+
+// Gives the view's name column at least the width it has and the others room for wanted plus padding;
+// answers the width the view lacks to show them all, or 0 or less when it has enough.
+int fitSections(QTreeView& view, const std::array<int, 3>& wanted, int padding) {
+    QHeaderView* header = view.header();
     int columns = 0;
     for (int section = 0; section < 4; ++section) {
-        const int width =
-            std::max(header->sectionSizeHint(section), wanted[section] + (section > 0 ? padding : 0));
+        const int content =
+            section == 0 ? header->sectionSize(0) : wanted[static_cast<size_t>(section - 1)] + padding;
+        const int width = std::max(header->sectionSizeHint(section), content);
         header->resizeSection(section, width);
         columns += width;
     }
-    const int missing =
-        columns + view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth() - view->width();
+    return columns + view.verticalScrollBar()->sizeHint().width() + 2 * view.frameWidth() - view.width();
+}
+
+// The places beside the view: the list on the other side of the splitter the view sits in, found from the
+// view up so that no other part of the dialog is taken.
+struct Places {
+    QSplitter* splitter = nullptr;
+    int index = 0; // of the places in the splitter
+    QAbstractItemView* list = nullptr;
+};
+
+Places placesBeside(QTreeView& view) {
+    for (QWidget* side = &view; side != nullptr && !side->isWindow(); side = side->parentWidget()) {
+        auto* splitter = qobject_cast<QSplitter*>(side->parentWidget());
+        if (splitter == nullptr) {
+            continue;
+        }
+        if (splitter->count() != 2) {
+            return {};
+        }
+        const int index = 1 - splitter->indexOf(side);
+        return {splitter, index, qobject_cast<QAbstractItemView*>(splitter->widget(index))};
+    }
+    return {};
+}
+
+} // namespace
+
+void fitColumns(QFileDialog& dialog, const QStringList& fileNames) {
+    QTreeView* view = detailView(dialog);
+    if (view == nullptr) {
+        return;
+    }
+    const int padding = 2 * view->fontMetrics().averageCharWidth();
+    const int missing = fitSections(*view, wantedWidths(*view, fileNames), padding);
     if (missing > 0) {
         dialog.resize(dialog.width() + missing, dialog.height());
     }
     // The places beside the view show their whole names too.
-    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
-    auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
-    if (splitter != nullptr && places != nullptr && splitter->count() == 2) {
-        const int placesWidth =
-            std::max(places->width(), places->sizeHintForColumn(0) + 2 * places->frameWidth() + padding);
-        splitter->setSizes({placesWidth, splitter->width() - splitter->handleWidth() - placesWidth});
+    const Places places = placesBeside(*view);
+    if (places.list != nullptr) {
+        const int placesWidth = std::max(places.list->width(), places.list->sizeHintForColumn(0) +
+                                                                   2 * places.list->frameWidth() + padding);
+        QList<int> sizes(2, places.splitter->width() - places.splitter->handleWidth() - placesWidth);
+        sizes[places.index] = placesWidth;
+        places.splitter->setSizes(sizes);
     }
 }
