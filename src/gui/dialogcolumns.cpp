@@ -103,15 +103,20 @@ void fitColumns(QFileDialog& dialog, const QStringList& fileNames) {
         return;
     }
     const int padding = 2 * view->fontMetrics().averageCharWidth();
-    const int missing = fitSections(*view, wantedWidths(*view, fileNames), padding);
+    // The places' whole names come first; the room they take is the view's loss, and the dialog's to give.
+    const Places places = placesBeside(*view);
+    int placesWidth = 0;
+    int placesGrowth = 0;
+    if (places.list != nullptr) {
+        placesWidth = std::max(places.list->width(),
+                               places.list->sizeHintForColumn(0) + 2 * places.list->frameWidth() + padding);
+        placesGrowth = placesWidth - places.list->width();
+    }
+    const int missing = fitSections(*view, wantedWidths(*view, fileNames), padding) + placesGrowth;
     if (missing > 0) {
         dialog.resize(dialog.width() + missing, dialog.height());
     }
-    // The places beside the view show their whole names too.
-    const Places places = placesBeside(*view);
     if (places.list != nullptr) {
-        const int placesWidth = std::max(places.list->width(), places.list->sizeHintForColumn(0) +
-                                                                   2 * places.list->frameWidth() + padding);
         QList<int> sizes(2, places.splitter->width() - places.splitter->handleWidth() - placesWidth);
         sizes[places.index] = placesWidth;
         places.splitter->setSizes(sizes);
