@@ -230,6 +230,10 @@ bool TestMount::makeLoopImage(const std::string& image, std::size_t sizeBytes, c
     return true;
 }
 
+bool TestMount::remountReadOnly() {
+    return m_mounted && ::mount(nullptr, m_mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
 TestMount::TestMount(TestMount&& other) noexcept
     : m_base(std::move(other.m_base)), m_mountPoint(std::move(other.m_mountPoint)),
       m_loopDevice(std::move(other.m_loopDevice)), m_pacedFolder(std::move(other.m_pacedFolder)),

@@ -40,6 +40,10 @@ public:
     TestMount& operator=(TestMount&&) = delete;
     ~TestMount();
 
+    // Mounts a kernel file system (tmpfs, a stick's ext4) again read-only, as a stick with its write-protect
+    // switch on; false when refused.
+    bool remountReadOnly();
+
     bool available() const { return m_mounted; }
     const std::string& why() const { return m_why; }
     const std::string& path() const { return m_mountPoint; }
