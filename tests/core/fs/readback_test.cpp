@@ -2,7 +2,9 @@
 // reads back different while every name and size looks right; on a sound destination it reads back as
 // written.
 
+#include "fs/readback.h"
 #include "fs/unique_fd.h"
+#include "syscall_seam.h"
 #include "tempdir.h"
 #include "testmount.h"
 
@@ -21,6 +23,10 @@ constexpr std::size_t KiB = 1024, MiB = 1024 * KiB;
 // The fake sticks here claim 48 MiB and keep 16: a 1 MiB file written first lies within what is kept, a
 // 20 MiB file written next reaches past it.
 constexpr std::size_t claimed = 48 * MiB, kept = 16 * MiB;
+
+UniqueFd openToRead(const std::string& path) {
+    return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
 
 // What a copier does: writes the bytes and flushes them to the device.
 void writeAndFlush(const std::string& path, const std::string& bytes) {
@@ -118,3 +124,100 @@ INSTANTIATE_TEST_SUITE_P(, FakeStick,
                          ::testing::Values(StickCase{"Ext4", TestMount::StickFormat::Ext4},
                                            StickCase{"Exfat", TestMount::StickFormat::Exfat}),
                          test::CaseName());
+
+// What a run with verification does on a fake stick: the digest read back from the device differs for the
+// file the stick lost, while a plain read, as every copier's, answers the data written.
+TEST(DeviceReadBack, SeesWhatAFakeStickLost) {
+    auto stick = TestMount::fakeStick(kept, claimed);
+    if (!stick.available()) {
+        GTEST_SKIP() << stick.why();
+    }
+    const std::string small = test::noiseBytes(1 * MiB, 1), large = test::noiseBytes(20 * MiB, 2);
+    writeAndFlush(stick.path() + "/first.mp3", small);
+    writeAndFlush(stick.path() + "/second.mp3", large);
+
+    DeviceReadBack readBack;
+    const auto first = openToRead(stick.path() + "/first.mp3");
+    EXPECT_EQ(readBack.fromDevice(first.get()), digestOf(small));
+    const auto second = openToRead(stick.path() + "/second.mp3");
+    EXPECT_EQ(readBack.asRead(second.get()), digestOf(large)) << "from the page cache";
+    const auto fromDevice = readBack.fromDevice(second.get());
+    ASSERT_TRUE(fromDevice.has_value()) << fromDevice.error().text;
+    EXPECT_NE(*fromDevice, digestOf(large));
+}
+
+// On sound destinations every size reads back as written: empty, around the read buffer, several buffers.
+class ReadsBackAsWritten : public ::testing::TestWithParam<test::FileSystemCase> {};
+
+TEST_P(ReadsBackAsWritten, OnASoundDestination) {
+    test::TestDestination dest(GetParam());
+    if (!dest.available()) {
+        GTEST_SKIP() << dest.why();
+    }
+    DeviceReadBack readBack;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, DeviceReadBack::bufferSize - 1,
+                                   DeviceReadBack::bufferSize, 3 * DeviceReadBack::bufferSize + 5}) {
+        const std::string path = dest.path() + "/song" + std::to_string(size) + ".mp3";
+        const std::string bytes = test::noiseBytes(size, static_cast<unsigned>(size));
+        writeAndFlush(path, bytes);
+        const auto fd = openToRead(path);
+        EXPECT_EQ(readBack.fromDevice(fd.get()), digestOf(bytes)) << size << " bytes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ReadsBackAsWritten,
+    ::testing::Values(test::FileSystemCase{"Disk", nullptr},
+                      test::FileSystemCase{"Tmpfs", [] { return TestMount::tmpfs(16 * MiB); }},
+                      test::FileSystemCase{"Exfat", [] { return TestMount::exfat(16 * MiB); }}),
+    test::CaseName());
+
+// Failures no real file system here can be made to show: a flush or a read failing with an I/O error.
+TEST(DeviceReadBack, AnswersTheSystemsReasonWhenAStepFails) {
+    test::TempDir dir;
+    test::writeFile(dir / "song.mp3", test::noiseBytes(3 * MiB, 4));
+    const struct {
+        const char* step;
+        void (*breakIt)(sys::SysCallTable&);
+    } cases[] = {
+        {"flush", [](sys::SysCallTable& calls) { calls.fdatasync = [](int) { return errno = EIO, -1; }; }},
+        {"second read",
+         [](sys::SysCallTable& calls) {
+             calls.read = [](int fd, void* buffer, std::size_t size) -> ssize_t {
+                 static int reads = 0;
+                 return ++reads % 2 == 0 ? (errno = EIO, -1) : sys::realTable().read(fd, buffer, size);
+             };
+         }},
+    };
+    for (const auto& c : cases) {
+        test::SysCallSeam seam;
+        c.breakIt(seam.calls());
+        DeviceReadBack readBack;
+        const auto fd = openToRead(dir / "song.mp3");
+        const auto digest = readBack.fromDevice(fd.get());
+        ASSERT_FALSE(digest.has_value()) << c.step;
+        EXPECT_EQ(digest.error().error, EIO) << c.step;
+        EXPECT_EQ(digest.error().text, "Input/output error") << c.step;
+    }
+}
+
+TEST(DeviceReadBack, StopsWhenAsked) {
+    test::TempDir dir;
+    test::writeFile(dir / "song.mp3", test::noiseBytes(3 * MiB, 5));
+    const StopRequest stop = [] { return true; };
+    DeviceReadBack readBack;
+    const auto fd = openToRead(dir / "song.mp3");
+    const auto digest = readBack.fromDevice(fd.get(), &stop);
+    ASSERT_FALSE(digest.has_value());
+    EXPECT_TRUE(digest.error().isStop());
+}
+
+// A copy's descriptor, opened for writing only, can't be read back: the caller must open it to read.
+TEST(DeviceReadBack, RefusesADescriptorOpenOnlyForWriting) {
+    test::TempDir dir;
+    test::writeFile(dir / "song.mp3", "data");
+    const UniqueFd fd(::open((dir / "song.mp3").c_str(), O_WRONLY | O_CLOEXEC));
+    const auto digest = DeviceReadBack().fromDevice(fd.get());
+    ASSERT_FALSE(digest.has_value());
+    EXPECT_EQ(digest.error().error, EBADF);
+}
