@@ -3,6 +3,7 @@
 
 #include "fs/room.h"
 #include "fs/unique_fd.h"
+#include "syscall_seam.h"
 #include "tempdir.h"
 #include "testmount.h"
 
@@ -107,6 +108,20 @@ TEST(RoomOf, SeesADestinationMountedReadOnly) {
 
     ASSERT_TRUE(tmpfs.remountReadOnly());
     EXPECT_TRUE(roomAt(tmpfs.path()).readOnly) << "a file system remounted read-only";
+}
+
+// FAT, which this machine's kernel may lack, through the seam: its type is all that tells it.
+TEST(RoomOf, KnowsFatHoldsNoFileOfFourGiB) {
+    test::TempDir dir;
+    test::SysCallSeam seam;
+    seam.calls().fstatfs = [](int fd, struct statfs* st) {
+        const int result = sys::realTable().fstatfs(fd, st);
+        st->f_type = MSDOS_SUPER_MAGIC;
+        return result;
+    };
+    const Room room = roomAt(dir.path());
+    EXPECT_EQ(room.largestFile, 4 * GiB - 1);
+    EXPECT_EQ(fitOf(4 * GiB, room), Fit::TooLarge);
 }
 
 TEST(RoomOf, FailsWithTheSystemsReasonWhereItCantAsk) {
