@@ -15,6 +15,7 @@ makes of the image reaches this process.
 """
 import os
 import sys
+import threading
 
 from fusepy import FUSE, Operations
 
@@ -24,6 +25,7 @@ class FakeCapacity(Operations):
         self.backing = backing
         self.kept = kept
         self.wrap = wrap
+        self.growing = threading.Lock()
 
     def real(self, path):
         return os.path.join(self.backing, path.lstrip('/'))
@@ -81,9 +83,11 @@ class FakeCapacity(Operations):
             done = 0
             while at is not None and done < length:
                 done += os.pwrite(fh, view[start + done:start + length], at + done)
-        # A write past the end still makes the file as long as the stick claims it is.
-        if offset + len(data) > os.fstat(fh).st_size:
-            os.ftruncate(fh, offset + len(data))
+        # A write past the end still makes the file as long as the stick claims it is; requests are served on
+        # several threads, and one must not shorten what another has just lengthened.
+        with self.growing:
+            if offset + len(data) > os.fstat(fh).st_size:
+                os.ftruncate(fh, offset + len(data))
         return len(data)
 
     def truncate(self, path, length, fh=None):
