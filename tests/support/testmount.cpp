@@ -150,8 +150,11 @@ TestMount TestMount::fakeStick(std::size_t keptBytes, std::size_t sizeBytes, Sti
         return mount;
     }
     const std::string image = backing + "/stick.img";
-    if (format == StickFormat::None) {
-        runCommand("truncate -s " + std::to_string(sizeBytes) + " '" + image + "'");
+    std::string output;
+    if (format == StickFormat::None &&
+        runCommand("truncate -s " + std::to_string(sizeBytes) + " '" + image + "'", &output) != 0) {
+        mount.m_why = "the image could not be made: " + output;
+        return mount;
     }
     const std::string arguments = std::to_string(keptBytes) + (past == PastKept::Wrap ? " wrap" : " zeros");
     if (!mount.startFuseFolder(CARRYTUNE_FAKESTICKFS, backing, fake, arguments)) {
@@ -169,7 +172,6 @@ TestMount TestMount::fakeStick(std::size_t keptBytes, std::size_t sizeBytes, Sti
                              exfat ? "mkfs.exfat" : "mkfs.ext4", fake + "/stick.img", "--direct-io=on")) {
         return mount;
     }
-    std::string output;
     const int status =
         exfat
             ? runCommand("'" + fuse + "' '" + mount.m_loopDevice + "' '" + mount.m_mountPoint + "'", &output)
