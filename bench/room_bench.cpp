@@ -24,9 +24,10 @@ namespace {
 
 constexpr std::size_t MiB = 1 << 20;
 
-// A folder of its own under CARRYTUNE_BENCH_DIR, removed at exit.
+// A folder of its own under CARRYTUNE_BENCH_DIR, removed at exit. Its name is never destroyed: the exit
+// handler, registered before a static string's destructor would be, runs after it.
 const std::string& benchFolder() {
-    static const std::string folder = [] {
+    static const std::string* folder = [] {
         const char* base = std::getenv("CARRYTUNE_BENCH_DIR");
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(base != nullptr  ? base
@@ -38,9 +39,9 @@ const std::string& benchFolder() {
             std::exit(1);
         }
         std::atexit([] { std::filesystem::remove_all(benchFolder()); });
-        return pattern;
+        return new std::string(pattern);
     }();
-    return folder;
+    return *folder;
 }
 
 // Writes size bytes of noise to a file of the folder and waits until the device has them; answers the file
