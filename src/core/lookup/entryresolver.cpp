@@ -34,7 +34,47 @@ std::optional<std::string> EntryResolver::resolve(std::string_view entry) {
             return std::move(spellings[i]);
         }
     }
+    return resolveOnDrive(entry);
+}
+
+std::optional<std::string> EntryResolver::resolveOnDrive(std::string_view entry) {
+    for (const auto& rest : driveRelativePaths(entry, m_spelling)) {
+        // "rest", "../rest", "../../rest", ...: the playlist's folder and those above it, nearest first
+        std::string candidate = rest;
+        for (std::size_t up = 0;; ++up) {
+            if (exists(candidate)) {
+                return candidate;
+            }
+            if (up == foldersAbove()) {
+                break;
+            }
+            candidate.insert(0, "../");
+        }
+    }
     return std::nullopt;
+}
+
+std::size_t EntryResolver::foldersAbove() {
+    if (!m_foldersAbove) {
+        // ".." of "/" is "/" itself: the count ends where going up leads nowhere new.
+        constexpr std::size_t deepest = 4096 / 2;
+        std::size_t count = 0;
+        std::string path = ".";
+        struct stat here {};
+        if (sys::fstatat(m_base, path.c_str(), &here, 0) == 0) {
+            for (path = ".."; count < deepest; path += "/..") {
+                struct stat above {};
+                if (sys::fstatat(m_base, path.c_str(), &above, 0) != 0 ||
+                    (above.st_dev == here.st_dev && above.st_ino == here.st_ino)) {
+                    break;
+                }
+                here = above;
+                ++count;
+            }
+        }
+        m_foldersAbove = count;
+    }
+    return *m_foldersAbove;
 }
 
 std::optional<FileId> EntryResolver::identify(const std::string& path) const {
@@ -80,10 +120,12 @@ std::optional<FileId> EntryResolver::folderOf(std::string_view spelling) {
     }
     std::string path(spelling);
     struct stat st {};
-    if (sys::fstatat(m_base, path.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) {
-        return std::nullopt;
+    std::optional<FileId> id;
+    if (sys::fstatat(m_base, path.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode)) {
+        id = FileId{st.st_dev, st.st_ino};
     }
-    const FileId id{st.st_dev, st.st_ino};
+    // A folder that isn't there is remembered too: an entry on a drive asks about the same missing folders
+    // above the playlist's folder as the entries before it.
     m_spellings.emplace(std::move(path), id);
     return id;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Which file a playlist entry means: the first of its spellings (see entryspellings.h) that names a file,
 // that is, something the file system holds under that name that is not a folder, symbolic links followed.
-// Relative spellings are taken from the playlist's folder.
+// Relative spellings are taken from the playlist's folder. When none names a file, an entry on a Windows
+// drive or network share is looked for by its path below the drive or share (driveRelativePaths): under the
+// playlist's folder, then under each folder above it, nearest first, up to "/".
 //
 // Lookups in one folder are answered from one listing of it once enough of its names were asked (see
 // FolderLookup). A folder is known by its device and inode, whatever spelling of it the entries use ("big/",
@@ -46,6 +48,10 @@ public:
 private:
     // True when path names a file.
     bool exists(const std::string& path);
+    // The first path below the entry's drive or share found under the playlist's folder or one above it.
+    std::optional<std::string> resolveOnDrive(std::string_view entry);
+    // How many folders lie above the playlist's folder, found once.
+    std::size_t foldersAbove();
     // The folder a spelling names, remembered; nothing when it names no folder.
     std::optional<FileId> folderOf(std::string_view spelling);
     // Drops everything kept once it has grown past a limit.
@@ -54,10 +60,12 @@ private:
     int m_base;
     EntrySpelling m_spelling;
     Limits m_limits;
-    std::unordered_map<std::string, FileId, StringHash, std::equal_to<>> m_spellings;
+    // Folder spellings looked up, with the folder each names or nothing for one that names none.
+    std::unordered_map<std::string, std::optional<FileId>, StringHash, std::equal_to<>> m_spellings;
     std::unordered_map<FileId, FolderLookup, FileIdHash> m_folders;
     std::size_t m_listingsMade = 0;
     std::size_t m_namesKept = 0;
+    std::optional<std::size_t> m_foldersAbove;
 };
 
 } // namespace carrytune

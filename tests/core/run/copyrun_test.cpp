@@ -188,11 +188,14 @@ TEST(copyrun_test, FindsTheFileEachSpellingOfAnEntryMeans) {
         test::removeTree(f.dest);
         test::makeFolders(f.dest);
         const auto run = runInto(playlist, f.dest);
-        EXPECT_EQ(run.log, (Lines{"Err: C:\\music\\a.mp3", "Err: \\\\server\\music\\a.mp3",
-                                  "Err: http://server/music/a.mp3", "Err: file://server" + f.music + "/a.mp3",
-                                  "Err: Album%20One/d%20e.mp3", summaryLine(4, 9)}))
+        // the drive and share entries name music/a.mp3 by their paths below the drive or share, found from
+        // the playlist's folder up
+        EXPECT_EQ(run.log,
+                  (Lines{"Err: http://server/music/a.mp3", "Err: Album%20One/d%20e.mp3", summaryLine(7, 9)}))
             << playlist;
-        EXPECT_EQ(test::listFolder(f.dest), (Lines{"b.mp3", "c.ogg", "d e.mp3", "f.mp3"})) << playlist;
+        EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3", "c.ogg", "d e.mp3", "f.mp3"}))
+            << playlist;
+        EXPECT_EQ(test::readFile(f.dest + "/a.mp3"), test::readFile(f.music + "/a.mp3"));
         EXPECT_EQ(test::readFile(f.dest + "/d e.mp3"), test::readFile(f.music + "/Album One/d e.mp3"));
         EXPECT_EQ(test::readFile(f.dest + "/f.mp3"), test::readFile(f.root / "Downloads/f.mp3"));
     }
