@@ -1,3 +1,4 @@
+#include "tempdir.h"
 #include "text/codepage.h"
 #include "text/codepagedetection.h"
 
@@ -104,5 +105,25 @@ TEST(codepagedetection_test, TakesUtf8AndTheXmlDeclarationFirst) {
              {"declared utf-16 without its mark", xml("UTF-16", kino1251), "WINDOWS-1251"},
          }) {
         EXPECT_EQ(textCodePage(c.text), c.codePage) << c.name;
+    }
+}
+
+// The fixtures: playlists in code pages, naming files whose names are UTF-8.
+TEST(codepagedetection_test, NamesTheCodePageOfEachFixture) {
+    const std::string data = CARRYTUNE_TEST_DATA "/codepages/";
+    struct FixtureCase {
+        std::string playlist;
+        std::string codePage;
+    };
+    for (const auto& c : std::vector<FixtureCase>{
+             {"cp1251.m3u", "WINDOWS-1251"},
+             {"cp866.m3u", "IBM866"},
+             {"koi8r.m3u", "KOI8-R"},
+             {"cp1252.pls", "WINDOWS-1252"},
+             {"windows-1251.xspf", "WINDOWS-1251"}, // as declared
+         }) {
+        const std::string bytes = test::readFile(data + c.playlist);
+        ASSERT_FALSE(bytes.empty()) << c.playlist;
+        EXPECT_EQ(textCodePage(bytes), c.codePage) << c.playlist;
     }
 }
