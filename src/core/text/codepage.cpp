@@ -1,20 +1,25 @@
 #include "text/codepage.h"
 
+#include "text/codepagetables.h"
+
 #include <cerrno>
 #include <iconv.h>
 
 namespace carrytune {
 
-struct CodePage::Converter {
-    iconv_t handle;
-    explicit Converter(iconv_t opened) : handle(opened) {}
-    ~Converter() { iconv_close(handle); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
+namespace {
+
+// One of iconv's converters.
+class IconvConverter {
+public:
+    explicit IconvConverter(iconv_t opened) : m_handle(opened) {}
+    ~IconvConverter() { iconv_close(m_handle); }
+    IconvConverter(const IconvConverter&) = delete;
+    IconvConverter& operator=(const IconvConverter&) = delete;
 
     // in converted whole; nothing at the first byte that can't be.
     std::optional<std::string> convert(std::string_view in) {
-        iconv(handle, nullptr, nullptr, nullptr, nullptr); // back to the initial state
+        iconv(m_handle, nullptr, nullptr, nullptr, nullptr); // back to the initial state
         std::string out(in.size() * 2 + 16, '\0');
         char* from = const_cast<char*>(in.data()); // iconv takes char**, and only reads through it
         std::size_t fromLeft = in.size();
@@ -22,8 +27,8 @@ struct CodePage::Converter {
         for (bool flushing = false;;) {
             char* to = out.data() + done;
             std::size_t toLeft = out.size() - done;
-            const std::size_t result = flushing ? iconv(handle, nullptr, nullptr, &to, &toLeft)
-                                                : iconv(handle, &from, &fromLeft, &to, &toLeft);
+            const std::size_t result = flushing ? iconv(m_handle, nullptr, nullptr, &to, &toLeft)
+                                                : iconv(m_handle, &from, &fromLeft, &to, &toLeft);
             done = out.size() - toLeft;
             if (result != static_cast<std::size_t>(-1)) {
                 if (flushing) {
@@ -40,6 +45,23 @@ struct CodePage::Converter {
         out.resize(done);
         return out;
     }
+
+private:
+    iconv_t m_handle;
+};
+
+std::unique_ptr<IconvConverter> openIconv(const char* to, const char* from) {
+    const iconv_t handle = iconv_open(to, from);
+    return handle == reinterpret_cast<iconv_t>(-1) ? nullptr : std::make_unique<IconvConverter>(handle);
+}
+
+} // namespace
+
+struct CodePage::Converters {
+    const BuiltInCodePage* table = nullptr;
+    std::optional<TableEncoder> encoder; // made on first use: a table of pairs makes a large one
+    std::unique_ptr<IconvConverter> toUtf8;
+    std::unique_ptr<IconvConverter> fromUtf8;
 };
 
 namespace {
@@ -78,19 +100,17 @@ std::string asciiCharacters() {
 
 Expected<CodePage> CodePage::open(std::string_view name) {
     const std::string wanted = iconvName(name);
+    auto converters = std::make_shared<Converters>();
+    converters->table = builtInCodePage(wanted);
     // "" would be the locale's code page, and "//TRANSLIT" and the like change iconv's rules.
-    const iconv_t toUtf8 = !wanted.empty() && wanted.find('/') == std::string::npos
-                               ? iconv_open("UTF-8", wanted.c_str())
-                               : reinterpret_cast<iconv_t>(-1);
-    if (toUtf8 == reinterpret_cast<iconv_t>(-1)) {
+    if (converters->table == nullptr && !wanted.empty() && wanted.find('/') == std::string::npos) {
+        converters->toUtf8 = openIconv("UTF-8", wanted.c_str());
+        converters->fromUtf8 = openIconv(wanted.c_str(), "UTF-8");
+    }
+    if (converters->table == nullptr && (!converters->toUtf8 || !converters->fromUtf8)) {
         return fail(Failure::of(Failure::Kind::Other, "unknown code page: " + std::string(name)));
     }
-    auto to = std::make_shared<Converter>(toUtf8);
-    const iconv_t fromUtf8 = iconv_open(wanted.c_str(), "UTF-8");
-    if (fromUtf8 == reinterpret_cast<iconv_t>(-1)) {
-        return fail(Failure::of(Failure::Kind::Other, "unknown code page: " + std::string(name)));
-    }
-    CodePage codePage(wanted, std::move(to), std::make_shared<Converter>(fromUtf8));
+    CodePage codePage(wanted, std::move(converters));
     const std::string ascii = asciiCharacters();
     if (codePage.toUtf8(ascii) != ascii || codePage.fromUtf8(ascii) != ascii) {
         return fail(
@@ -101,11 +121,20 @@ Expected<CodePage> CodePage::open(std::string_view name) {
 }
 
 std::optional<std::string> CodePage::toUtf8(std::string_view bytes) const {
-    return m_toUtf8->convert(bytes);
+    if (m_converters->table != nullptr) {
+        return tableToUtf8(*m_converters->table, bytes);
+    }
+    return m_converters->toUtf8->convert(bytes);
 }
 
 std::optional<std::string> CodePage::fromUtf8(std::string_view text) const {
-    return m_fromUtf8->convert(text);
+    if (m_converters->table != nullptr) {
+        if (!m_converters->encoder) {
+            m_converters->encoder.emplace(*m_converters->table);
+        }
+        return m_converters->encoder->encode(text);
+    }
+    return m_converters->fromUtf8->convert(text);
 }
 
 bool namesUtf8(std::string_view name) {

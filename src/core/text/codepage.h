@@ -1,8 +1,10 @@
 #pragma once
 // A legacy code page (CP1251, CP866, KOI8-R, CP1252, CP932, ...) as iconv knows it: text converted between it
-// and UTF-8. Only a code page that writes ASCII as ASCII is taken, since a playlist's structure (its line
-// breaks, "=", "<") is read from its bytes before any entry is converted. A conversion fails (answers
-// nothing) when the bytes are not text in the code page, or the text holds a character the code page lacks.
+// and UTF-8. The code pages playlists are most often written in are built in (codepagetables.h), read the
+// same without iconv's modules; iconv reads any other. Only a code page that writes ASCII as ASCII is taken,
+// since a playlist's structure (its line breaks, "=", "<") is read from its bytes before any entry is
+// converted. A conversion fails (answers nothing) when the bytes are not text in the code page, or the text
+// holds a character the code page lacks.
 //
 //     auto cp = CodePage::open("cp1251");                   // name() "CP1251"
 //     cp->toUtf8("\xCA\xE8\xED\xEE")                        // "Кино" in UTF-8
@@ -34,15 +36,14 @@ public:
     std::optional<std::string> fromUtf8(std::string_view text) const;
 
 private:
-    struct Converter;
-    CodePage(std::string name, std::shared_ptr<Converter> toUtf8, std::shared_ptr<Converter> fromUtf8)
-        : m_name(std::move(name)), m_toUtf8(std::move(toUtf8)), m_fromUtf8(std::move(fromUtf8)) {}
+    struct Converters;
+    CodePage(std::string name, std::shared_ptr<Converters> converters)
+        : m_name(std::move(name)), m_converters(std::move(converters)) {}
 
     std::string m_name;
-    // iconv's converters keep a state between calls, so one is used by one thread at a time: a CodePage
-    // belongs to one run, and its copies share its converters.
-    std::shared_ptr<Converter> m_toUtf8;
-    std::shared_ptr<Converter> m_fromUtf8;
+    // A built-in table (codepagetables.h), or iconv's converters. These keep a state between calls, so one is
+    // used by one thread at a time: a CodePage belongs to one run, and its copies share its converters.
+    std::shared_ptr<Converters> m_converters;
 };
 
 // True for the names of UTF-8 ("UTF-8", "utf8"), which is no legacy code page.

@@ -1,16 +1,14 @@
 #include "text/codepagedetection.h"
 
 #include "text/codepage.h"
+#include "text/letters.h"
 #include "text/textfile.h"
 #include "text/utf8.h"
 #include "text/xmldeclaration.h"
 
 #include <algorithm>
 #include <array>
-#include <clocale>
-#include <cwctype>
 #include <functional>
-#include <locale.h>
 #include <memory>
 #include <optional>
 #include <uchardet/uchardet.h>
@@ -123,38 +121,12 @@ template <typename Each> void forEachCodePoint(std::string_view text, const Each
     }
 }
 
-enum class Script { Latin, Greek, Cyrillic, Hebrew, Arabic, Other };
-
-Script scriptOf(char32_t cp) {
-    if (cp < 0x250 || (cp >= 0x1E00 && cp < 0x1F00)) {
-        return Script::Latin;
-    }
-    if (cp >= 0x370 && cp < 0x400) {
-        return Script::Greek;
-    }
-    if (cp >= 0x400 && cp < 0x530) {
-        return Script::Cyrillic;
-    }
-    if (cp >= 0x590 && cp < 0x600) {
-        return Script::Hebrew;
-    }
-    if (cp >= 0x600 && cp < 0x700) {
-        return Script::Arabic;
-    }
-    return Script::Other;
-}
-
 // Signs that turn up in names of songs beside letters: quotes, dashes, ©, №, ...
 bool isNameSign(char32_t cp) {
     static constexpr char32_t signs[] = {0xA0,   0xA1,   0xA9,   0xAB,   0xAE,   0xB0,   0xB4,   0xB7,
                                          0xBB,   0xBF,   0x2013, 0x2014, 0x2018, 0x2019, 0x201A, 0x201C,
                                          0x201D, 0x201E, 0x2022, 0x2026, 0x20AC, 0x2116, 0x2122};
     return std::find(std::begin(signs), std::end(signs), cp) != std::end(signs);
-}
-
-locale_t unicodeLocale() {
-    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-    return locale;
 }
 
 // Reads UTF-8 text word by word (a word: letters in a row) and counts how badly it reads: one point for each
@@ -165,11 +137,10 @@ locale_t unicodeLocale() {
 // non-ASCII letter takes part ("сПЛИН": KOI8-R read as CP1251).
 class Reading {
 public:
-    explicit Reading(locale_t locale) : m_locale(locale) {}
-
     void add(char32_t cp) {
         const bool nonAscii = cp >= 0x80;
-        if (!has(iswalpha_l, cp)) {
+        const LetterCase letter = letterCase(cp);
+        if (letter == LetterCase::NotALetter) {
             endWord();
             m_bad += nonAscii && !isNameSign(cp) ? 1 : 0;
             return;
@@ -179,11 +150,11 @@ public:
             m_mixed = false;
         } else {
             m_mixed = m_mixed || scriptOf(cp) != m_script;
-            m_bad += has(iswupper_l, cp) && m_lastLower && (nonAscii || m_lastNonAscii) ? 1 : 0;
+            m_bad += letter == LetterCase::Upper && m_lastLower && (nonAscii || m_lastNonAscii) ? 1 : 0;
         }
         ++m_letters;
         m_asciiLetters += nonAscii ? 0 : 1;
-        m_lastLower = has(iswlower_l, cp);
+        m_lastLower = letter == LetterCase::Lower;
         m_lastNonAscii = nonAscii;
     }
 
@@ -193,10 +164,6 @@ public:
     }
 
 private:
-    bool has(int (*property)(wint_t, locale_t), char32_t cp) const {
-        return m_locale != locale_t{} && property(static_cast<wint_t>(cp), m_locale) != 0;
-    }
-
     void endWord() {
         const bool latinOnlyAccented = m_script == Script::Latin && m_asciiLetters == 0 && m_letters >= 4;
         if (m_asciiLetters < m_letters && (m_mixed || latinOnlyAccented)) {
@@ -205,7 +172,6 @@ private:
         m_letters = m_asciiLetters = 0;
     }
 
-    locale_t m_locale;
     std::size_t m_bad = 0;
     std::size_t m_letters = 0, m_asciiLetters = 0; // in the word being read
     Script m_script = Script::Latin;               // of its first letter
@@ -213,7 +179,7 @@ private:
 };
 
 std::size_t badness(std::string_view text) {
-    Reading reading(unicodeLocale());
+    Reading reading;
     forEachCodePoint(text, [&](char32_t cp) { reading.add(cp); });
     return reading.finish();
 }

@@ -1,4 +1,5 @@
 #include "text/codepage.h"
+#include "text/codepagetables.h"
 
 #include <gtest/gtest.h>
 
@@ -45,9 +46,16 @@ TEST(codepage_test, ConvertsToAndFromUtf8) {
              {"KOI8-R", "\xEB\xC9\xCE\xCF.mp3", "Кино.mp3"},
              {"CP1252", "Caf\xE9.mp3", "Café.mp3"},
              {"CP932", "\x95\x5C.mp3", "表.mp3"}, // a second byte that is "\" in ASCII
+             {"CP932", "\xB1\xB2", "ｱｲ"},         // half-width katakana: one byte each
+             {"CP936", "\xD6\xD0\xCE\xC4", "中文"},
+             {"CP949", "\xB0\xA1", "가"},
+             {"CP950", "\xA4\xA4\xA4\xE5", "中文"},
+             {"ISO-8859-5", "\xBA\xD8\xDD\xDE", "Кино"},
              {"CP1252", euros, eurosUtf8},
-             {"CP1251", "a\x98", std::nullopt}, // 0x98 is no character in CP1251
-             {"CP932", "a\x95", std::nullopt},  // cut in the middle of a character
+             {"CP1251", "a\x98", std::nullopt},      // 0x98 is no character in CP1251
+             {"CP932", "a\x95", std::nullopt},       // cut in the middle of a character
+             {"CP932", "\x95\x20", std::nullopt},    // a pair that is no character
+             {"CP1255", "\xF9\xEC\xE5\xED", "שלום"}, // not built in: iconv's
              {"CP1251", "", ""},
          }) {
         const auto codePage = CodePage::open(c.codePage);
@@ -69,4 +77,35 @@ TEST(codepage_test, TellsTheNamesOfUtf8) {
     for (const char* name : {"UTF-16", "CP1251", "", "UTF-8//IGNORE"}) {
         EXPECT_FALSE(namesUtf8(name)) << name;
     }
+}
+
+// The built-in tables read every byte and pair as iconv does, since they are made from it; each writes back
+// what it reads.
+TEST(codepage_test, EveryBuiltInCodePageReadsAndWritesBack) {
+    for (const auto& page : builtInCodePages()) {
+        const std::string name(page.names.substr(0, page.names.find(' ')));
+        const auto codePage = CodePage::open(name);
+        ASSERT_TRUE(codePage) << name;
+        std::size_t characters = 0;
+        for (unsigned byte = 0x80; byte < 0x100; ++byte) {
+            for (unsigned second = 0; second < (page.leads != nullptr && page.leads[byte - 0x80] ? 0x100 : 1);
+                 ++second) {
+                std::string bytes(1, static_cast<char>(byte));
+                if (page.leads != nullptr && page.leads[byte - 0x80]) {
+                    bytes += static_cast<char>(second);
+                }
+                const auto text = codePage->toUtf8(bytes);
+                if (text) {
+                    ++characters;
+                    const auto back = codePage->fromUtf8(*text);
+                    ASSERT_TRUE(back) << name << " " << byte << " " << second;
+                    EXPECT_EQ(codePage->toUtf8(*back), text) << name << " " << byte << " " << second;
+                }
+            }
+        }
+        EXPECT_GT(characters, 64u) << name;
+    }
+    EXPECT_NE(builtInCodePage("CP1251"), nullptr);
+    EXPECT_EQ(builtInCodePage("WINDOWS-1251"), builtInCodePage("MS-CYRL"));
+    EXPECT_EQ(builtInCodePage("CP125"), nullptr);
 }
