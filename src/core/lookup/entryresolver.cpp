@@ -5,6 +5,7 @@
 #include "fs/unique_fd.h"
 #include "lookup/entryspellings.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -28,13 +29,36 @@ std::optional<std::string> EntryResolver::resolve(std::string_view entry) {
     if (exists(asWritten)) {
         return asWritten;
     }
+    if (auto found = resolveSpellings(entry)) {
+        return found;
+    }
+    // Its UTF-8 form, when it is written in a code page and is text in it (ASCII reads the same in any).
+    std::optional<std::string> decoded;
+    if (m_codePage && std::any_of(entry.begin(), entry.end(), [](char c) { return c & 0x80; })) {
+        decoded = m_codePage->toUtf8(entry);
+    }
+    if (decoded && decoded->find('\0') == std::string::npos) {
+        if (exists(*decoded)) {
+            return decoded;
+        }
+        if (auto found = resolveSpellings(*decoded)) {
+            return found;
+        }
+    }
+    if (auto found = resolveOnDrive(entry)) {
+        return found;
+    }
+    return decoded ? resolveOnDrive(*decoded) : std::nullopt;
+}
+
+std::optional<std::string> EntryResolver::resolveSpellings(std::string_view entry) {
     auto spellings = entrySpellings(entry, m_spelling);
     for (std::size_t i = 1; i < spellings.size(); ++i) {
         if (exists(spellings[i])) {
             return std::move(spellings[i]);
         }
     }
-    return resolveOnDrive(entry);
+    return std::nullopt;
 }
 
 std::optional<std::string> EntryResolver::resolveOnDrive(std::string_view entry) {

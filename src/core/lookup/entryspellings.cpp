@@ -220,6 +220,11 @@ std::vector<std::string> entrySpellings(std::string_view entry, EntrySpelling ru
     return spellings;
 }
 
+bool readsPercentDecoded(std::string_view entry, EntrySpelling rule) {
+    return startsWithNoCase(entry, "file:") || isUrl(entry) ||
+           (rule == EntrySpelling::UriReferences && hasPercentEscape(entry));
+}
+
 std::vector<std::string> driveRelativePaths(std::string_view entry, EntrySpelling rule) {
     std::vector<std::string> paths;
     const auto add = [&](std::string_view rest) {

@@ -30,6 +30,10 @@ namespace carrytune {
 // byte.
 std::vector<std::string> entrySpellings(std::string_view entry, EntrySpelling rule);
 
+// True when the entry is read percent-decoded: a URL (file:, http://, ...), or an entry holding %XX escapes
+// of a kind whose entries are URI references.
+bool readsPercentDecoded(std::string_view entry, EntrySpelling rule);
+
 // The paths below the Windows drive or network share an entry names, in the order they are tried: the part
 // after "X:\", "X:/", "file:///X:/" (also "X|", file://localhost/ and file:/), "\\host\share\" or
 // "file://host/share/" (also file:////host/share/), every "\" read as "/", empty and "." parts dropped and

@@ -238,3 +238,46 @@ TEST(entryresolver_test, DriveEntriesShareTheListingsOfTheirFolders) {
     }
     EXPECT_EQ(resolver.listingsMade(), 1u);
 }
+
+// An entry of a playlist in a code page is tried as its bytes first, then read in the code page, with every
+// spelling of that; without a code page only its bytes count.
+TEST(entryresolver_test, TriesTheEntryReadInItsCodePageAfterItsBytes) {
+    test::TempDir root;
+    for (const auto& file : {"lists/Музыка/Кино.mp3", "lists/表.mp3", "lists/\xCA\xE8\xED\xEE-bytes.mp3",
+                             "lists/Кино-bytes.mp3", "E/Музыка/ДДТ.mp3"}) {
+        test::writeFile(root / file, file);
+    }
+    test::makeFolders(root / "E/Playlists");
+    struct CodePageCase {
+        std::string folder; // the playlist's, under the root
+        std::string codePage;
+        std::string entry;
+        std::optional<std::string> file; // the file found, under the root
+    };
+    const std::string kino = "\xCA\xE8\xED\xEE"; // CP1251
+    for (const auto& c : std::vector<CodePageCase>{
+             {"lists", "CP1251", "\xCC\xF3\xE7\xFB\xEA\xE0/" + kino + ".mp3", "lists/Музыка/Кино.mp3"},
+             {"lists", "CP1251", "\xCC\xF3\xE7\xFB\xEA\xE0\\" + kino + ".mp3", "lists/Музыка/Кино.mp3"},
+             {"lists", "", "\xCC\xF3\xE7\xFB\xEA\xE0/" + kino + ".mp3", std::nullopt},
+             // a file named by the very bytes is taken first, as before
+             {"lists", "CP1251", kino + "-bytes.mp3", "lists/\xCA\xE8\xED\xEE-bytes.mp3"},
+             // "\" in a second byte is no separator: the entry is read before its backslashes are
+             {"lists", "CP932", "\x95\x5C.mp3", "lists/表.mp3"},
+             // on a drive, read in the code page
+             {"E/Playlists", "CP1251", "E:\\\xCC\xF3\xE7\xFB\xEA\xE0\\\xC4\xC4\xD2.mp3", "E/Музыка/ДДТ.mp3"},
+             // not text in the code page
+             {"lists", "CP1251", kino + "\x98.mp3", std::nullopt},
+         }) {
+        const std::string folder = root / c.folder;
+        const UniqueFd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        EntryResolver resolver(fd.get(), EntrySpelling::Paths);
+        if (!c.codePage.empty()) {
+            resolver.readEntriesIn(*CodePage::open(c.codePage));
+        }
+        const auto resolved = resolver.resolve(c.entry);
+        EXPECT_EQ(resolved.has_value(), c.file.has_value()) << c.entry;
+        if (resolved && c.file) {
+            EXPECT_EQ(test::readFile(folder + "/" + *resolved), *c.file) << c.entry;
+        }
+    }
+}
