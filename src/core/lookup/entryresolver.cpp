@@ -74,6 +74,12 @@ std::optional<std::string> EntryResolver::resolveOnDrive(std::string_view entry)
             }
             candidate.insert(0, "../");
         }
+        if (!m_musicFolder.empty()) {
+            candidate = m_musicFolder + (m_musicFolder.back() == '/' ? "" : "/") + rest;
+            if (exists(candidate)) {
+                return candidate;
+            }
+        }
     }
     return std::nullopt;
 }

@@ -4,8 +4,8 @@
 // Relative spellings are taken from the playlist's folder. When none names a file, the spellings of the
 // entry read in the playlist's code page (as UTF-8) are tried, when it has one. Then an entry on a Windows
 // drive or network share is looked for by its path below the drive or share (driveRelativePaths): under the
-// playlist's folder, then under each folder above it, nearest first, up to "/"; its bytes' path first, then
-// its UTF-8 form's.
+// playlist's folder, then under each folder above it, nearest first, up to "/", then under the music folder
+// when one is given; its bytes' path first, then its UTF-8 form's.
 //
 // Lookups in one folder are answered from one listing of it once enough of its names were asked (see
 // FolderLookup). A folder is known by its device and inode, whatever spelling of it the entries use ("big/",
@@ -41,6 +41,9 @@ public:
 
     // Entries are written in codePage: their UTF-8 form is tried after their bytes.
     void readEntriesIn(const CodePage& codePage) { m_codePage = codePage; }
+    // An entry's path below its drive or share is also looked for below folder (absolute), after the folders
+    // above the playlist's.
+    void lookBelow(std::string folder) { m_musicFolder = std::move(folder); }
 
     // The path of the file the entry names (relative to the playlist's folder unless absolute), or nothing.
     std::optional<std::string> resolve(std::string_view entry);
@@ -69,6 +72,7 @@ private:
     EntrySpelling m_spelling;
     Limits m_limits;
     std::optional<CodePage> m_codePage;
+    std::string m_musicFolder;
     // Folder spellings looked up, with the folder each names or nothing for one that names none.
     std::unordered_map<std::string, std::optional<FileId>, StringHash, std::equal_to<>> m_spellings;
     std::unordered_map<FileId, FolderLookup, FileIdHash> m_folders;

@@ -139,8 +139,13 @@ Expected<RunReport> CopyRun::run() {
 }
 
 Expected<void> CopyRun::readList() {
-    auto list = readPlaylist(m_start.playlistFile.get(), m_start.playlistStat, *m_start.kind, {},
-                             m_hooks.stopRequested);
+    const std::string musicFolder = absolutePath(m_options.musicFolder);
+    if (!musicFolder.empty() && !directoryExists(musicFolder)) {
+        return fail(
+            Failure::of(Failure::Kind::NotAFolder, messages::musicFolderNotAFolder(m_options.musicFolder)));
+    }
+    auto list = readPlaylist(m_start.playlistFile.get(), m_start.playlistStat, *m_start.kind,
+                             m_options.codePage, m_hooks.stopRequested);
     m_start.playlistFile.reset();
     if (!list) {
         if (!list.error().isStop()) {
@@ -150,6 +155,7 @@ Expected<void> CopyRun::readList() {
     }
     m_list = std::move(list->entries);
     m_resolver.emplace(m_start.playlistFolder.get(), m_start.kind->spelling);
+    m_resolver->lookBelow(musicFolder);
     if (!list->codePage.empty()) {
         if (auto codePage = CodePage::open(list->codePage)) {
             m_codePage = std::move(*codePage);
