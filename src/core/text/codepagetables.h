@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace carrytune {
 
@@ -40,7 +40,8 @@ public:
     std::optional<std::string> encode(std::string_view text) const;
 
 private:
-    std::unordered_map<char32_t, std::uint16_t> m_bytes; // a byte, or a pair with its first byte above
+    // By character (U+0000..U+FFFF): a byte, or a pair with its first byte above; 0 for none.
+    std::vector<std::uint16_t> m_bytes;
 };
 
 } // namespace carrytune

@@ -65,9 +65,12 @@ TEST(codepage_test, ConvertsToAndFromUtf8) {
             EXPECT_EQ(codePage->fromUtf8(*c.utf8), c.bytes) << c.codePage << " " << *c.utf8;
         }
     }
-    // a character the code page lacks, and bytes that are no UTF-8
-    EXPECT_EQ(CodePage::open("CP1251")->fromUtf8("Café"), std::nullopt);
-    EXPECT_EQ(CodePage::open("CP1251")->fromUtf8("\xE9"), std::nullopt);
+    // a character the code page lacks, and bytes that are no UTF-8 (cut off, overlong, a surrogate), each of
+    // which could otherwise be read as a character CP1251 has (U+0430 "а" from an overlong form)
+    for (const char* text : {"Café", "\xE9", "\xD0", "\xD0\xB0\xD0", "\xC0\xB0", "\xE0\x90\xB0",
+                             "\xED\xA0\x80", "\xF0\x9F\x8E\xB5", "\xF0\x80\x90\xB0", "\xB0"}) {
+        EXPECT_EQ(CodePage::open("CP1251")->fromUtf8(text), std::nullopt) << text;
+    }
 }
 
 TEST(codepage_test, TellsTheNamesOfUtf8) {
