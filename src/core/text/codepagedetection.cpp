@@ -219,9 +219,10 @@ std::string detectCodePage(std::string_view text) {
         candidates.push_back(guess.windows);
     }
     candidates.insert(candidates.end(), common.begin(), common.end());
-    for (const std::string& named : {guess.windows, guess.named}) {
-        if (!named.empty() && std::find(candidates.begin(), candidates.end(), named) == candidates.end()) {
-            candidates.push_back(named);
+    // Through pointers: a braced list of the strings would hold copies, gone before the views are read.
+    for (const std::string* named : {&guess.windows, &guess.named}) {
+        if (!named->empty() && std::find(candidates.begin(), candidates.end(), *named) == candidates.end()) {
+            candidates.push_back(*named);
         }
     }
     std::string best;
