@@ -4,6 +4,7 @@
 #include "fs/paths.h"
 #include "lookup/destinationfolder.h"
 #include "lookup/entryresolver.h"
+#include "lookup/entrytext.h"
 #include "playlist/entrylist.h"
 #include "playlist/playlistfile.h"
 #include "run/logtext.h"
@@ -92,6 +93,10 @@ private:
     // Every line goes out through here, with control characters shown escaped (see logtext.h).
     void log(const std::string& line) const { m_hooks.log(escapeControls(line)); }
     bool stopRequested() const { return m_hooks.stopRequested && m_hooks.stopRequested(); }
+    // The entry as the log shows it (see entrytext.h).
+    std::string shown(std::size_t index) const {
+        return displayedEntry(m_list[index], m_start.kind->spelling, m_codePage ? &*m_codePage : nullptr);
+    }
 
     std::string destination() const {
         return m_hooks.destination ? m_hooks.destination() : m_start.destination;
@@ -102,6 +107,7 @@ private:
     const RunOptions& m_options;
     RunReport m_report;
     EntryList m_list;
+    std::optional<CodePage> m_codePage; // the playlist's, when its text is in one
     std::optional<EntryResolver> m_resolver;
     FileCopier m_copier;
     DestinationFolder m_destination;
@@ -132,8 +138,13 @@ Expected<RunReport> CopyRun::run() {
 }
 
 Expected<void> CopyRun::readList() {
-    auto list = readOpenPlaylist(m_start.playlistFile.get(), m_start.playlistStat, m_start.kind->parse,
-                                 m_hooks.stopRequested);
+    const std::string musicFolder = absolutePath(m_options.musicFolder);
+    if (!musicFolder.empty() && !directoryExists(musicFolder)) {
+        return fail(
+            Failure::of(Failure::Kind::NotAFolder, messages::musicFolderNotAFolder(m_options.musicFolder)));
+    }
+    auto list = readPlaylist(m_start.playlistFile.get(), m_start.playlistStat, *m_start.kind,
+                             m_options.codePage, m_hooks.stopRequested);
     m_start.playlistFile.reset();
     if (!list) {
         if (!list.error().isStop()) {
@@ -141,8 +152,15 @@ Expected<void> CopyRun::readList() {
         }
         return fail(std::move(list.error()));
     }
-    m_list = std::move(*list);
+    m_list = std::move(list->entries);
     m_resolver.emplace(m_start.playlistFolder.get(), m_start.kind->spelling);
+    m_resolver->lookBelow(musicFolder);
+    if (!list->codePage.empty()) {
+        if (auto codePage = CodePage::open(list->codePage)) {
+            m_codePage = std::move(*codePage);
+            m_resolver->readEntriesIn(*m_codePage);
+        }
+    }
     m_progress = {};
     m_progress.entries = m_list.size();
     return {};
@@ -169,18 +187,17 @@ void CopyRun::loop() {
 std::optional<std::string> CopyRun::resolve(std::size_t index) {
     auto source = m_resolver->resolve(m_list[index]);
     if (!source) {
-        log(messages::missingEntry(m_list[index]));
+        log(messages::missingEntry(shown(index)));
     }
     return source;
 }
 
 // Copies the entry's file into the destination under the file's own name, unless that name is taken.
 CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
-    const std::string_view entry = m_list[index];
     const std::string name(extractFileName(source));
     const auto destDir = m_destination.open(destination());
     if (!destDir) {
-        log(messages::failedEntry(entry, destDir.error().text));
+        log(messages::failedEntry(shown(index), destDir.error().text));
         return Outcome::Error;
     }
     const auto holder = m_destination.holder(name);
@@ -197,7 +214,7 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
         return Outcome::Interrupted;
     }
     if (!copied) {
-        log(messages::failedEntry(entry, copied.error().text));
+        log(messages::failedEntry(shown(index), copied.error().text));
         return Outcome::Error;
     }
     m_destination.addMade(name, index);
@@ -216,7 +233,7 @@ CopyRun::Outcome CopyRun::nameTaken(std::size_t index, const std::string& source
     if (file && earlierSource && file == m_resolver->identify(*earlierSource)) {
         return Outcome::Found;
     }
-    log(messages::nameTaken(m_list[index], m_list[earlier]));
+    log(messages::nameTaken(shown(index), shown(earlier)));
     return Outcome::Error;
 }
 

@@ -61,4 +61,8 @@ std::string destinationNotAFolder(std::string_view destination) {
     return concat({"destination is not a folder: ", destination});
 }
 
+std::string musicFolderNotAFolder(std::string_view folder) {
+    return concat({"music folder is not a folder: ", folder});
+}
+
 } // namespace carrytune::messages

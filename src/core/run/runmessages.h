@@ -28,5 +28,6 @@ std::string noSuchPlaylist(std::string_view playlist);
 std::string unknownKind(std::string_view playlist); // lists the extensions read
 std::string unreadablePlaylist(std::string_view playlist, std::string_view reason);
 std::string destinationNotAFolder(std::string_view destination);
+std::string musicFolderNotAFolder(std::string_view folder);
 
 } // namespace carrytune::messages
