@@ -234,6 +234,7 @@ private slots:
     void runCopiesIntoTheListsFolder_data();
     void runCopiesIntoTheListsFolder();
     void manyLinesReachTheLogInOrder();
+    void entriesThatWouldDisguiseTheirLineAreShownEscaped();
     void runThatCannotStartLogsWhy_data();
     void runThatCannotStartLogsWhy();
     void highlightedFolderIsTheDestination();
@@ -766,6 +767,33 @@ void TForm1Test::manyLinesReachTheLogInOrder() {
 
     QCOMPARE(logLines(*m_form), expected);
     QCOMPARE(filesIn(path("dest")), QStringList({"found.mp3"}));
+}
+
+// A playlist can't make the log show what it does not say: a right-to-left override would show
+// "\u202E3pm.exe_tnedicni" as "Err: incident_exe.mp3", and C1 controls and bytes that are no UTF-8 would
+// reach the log as they are. The window shows them escaped, as the command line does.
+void TForm1Test::entriesThatWouldDisguiseTheirLineAreShownEscaped() {
+    QByteArray text = "#EXTM3U\n";
+    text += "\xE2\x80\xAE"
+            "3pm.exe_tnedicni\n";
+    text += "\xC2\x9B"
+            "2Jcsi.mp3\n";
+    text += "raw\x9B"
+            "byte.mp3\n";
+    text += "\xE2\x81\xA6isolate\xE2\x81\xA9.mp3\n";
+    writeFile(path("lists/party.m3u"), text);
+    QVERIFY(QDir().mkpath(path("dest")));
+    m_form->Edit1->setText(path("lists/party.m3u"));
+    m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest")));
+
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+
+    QCOMPARE(logLines(*m_form),
+             QStringList({QStringLiteral("Err: \\u{202E}3pm.exe_tnedicni"),
+                          QStringLiteral("Err: \\u{009B}2Jcsi.mp3"), QStringLiteral("Err: raw\\x9Bbyte.mp3"),
+                          QStringLiteral("Err: \\u{2066}isolate\\u{2069}.mp3"),
+                          QStringLiteral("Всего 0 файлов из 4")}));
 }
 
 void TForm1Test::runThatCannotStartLogsWhy_data() {
