@@ -3,8 +3,8 @@
 // Prints the log lines the window would show, one per line on standard output; a run stopped by SIGINT or
 // SIGTERM ends with the summary so far and the line saying it was stopped. Exit status: 0 when no "Err: "
 // line was written, 1 when some were (or the run failed), 2 when the run could not start, 3 when the log
-// could not be written (a full disk: said on standard error; the copies go on), 130 when stopped by SIGINT or
-// SIGTERM.
+// could not be written (a full disk, a reader gone: said on standard error; the copies go on), 130 when
+// stopped by SIGINT or SIGTERM.
 
 #include "options.h"
 #include "run/copyrun.h"
@@ -45,8 +45,11 @@ void installSignalHandlers() {
     sigaddset(&stops, SIGINT);
     sigaddset(&stops, SIGTERM);
     sigprocmask(SIG_UNBLOCK, &stops, nullptr);
-    // A file-size limit then fails the copy with "File too large" instead of killing the program.
+    // A file-size limit then fails the copy with "File too large" instead of killing the program, and a
+    // reader of the log that goes away (`| head`) fails the writing of the log with EPIPE, as a full disk
+    // does: status 3, and the copies go on.
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 // The whole help, on standard output.
