@@ -2,6 +2,7 @@
 
 #include "copy/attributes.h"
 #include "copy/temporaryfile.h"
+#include "fs/pseudofs.h"
 #include "fs/syscalls.h"
 #include "fs/unique_fd.h"
 
@@ -22,6 +23,8 @@ struct FileCopier::Target {
     dev_t destDevice = 0;
     const std::string& name;
     const CopyProgress& progress;
+    int sourceDir = -1;
+    const std::string& sourcePath;
 };
 
 namespace {
@@ -36,10 +39,18 @@ bool mayBeRefusedName(int error) {
     return error == ENOENT || error == EINVAL || error == EILSEQ;
 }
 
-bool sameStat(const struct stat& a, const struct stat& b) {
-    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+bool operator==(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
+
+// The change time as well as the modification time: a tag editor that rewrites a file in place and puts
+// its modification time back still changes the change time, which no program can set.
+bool sameStat(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mtim == b.st_mtim && a.st_ctim == b.st_ctim;
+}
+
+// The text of a source refused for lying on a pseudo file system.
+constexpr const char* notStoredReason = "not a regular file on a storage device";
 
 } // namespace
 
@@ -76,7 +87,9 @@ Expected<void> FileCopier::copy(int sourceDir, const std::string& source, int de
         destDir,
         destFolder.device,
         name,
-        progress};
+        progress,
+        sourceDir,
+        source};
     if (!target.source) {
         return failed(errno);
     }
@@ -88,6 +101,9 @@ Expected<void> FileCopier::copy(int sourceDir, const std::string& source, int de
     }
     if (!S_ISREG(target.sourceStat.st_mode)) {
         return fail(Failure::of(Failure::Kind::NoSuchFile, "Not a regular file"));
+    }
+    if (storesNoFiles(target.source.get(), target.sourceStat.st_dev)) {
+        return fail(Failure::of(Failure::Kind::NoSuchFile, notStoredReason));
     }
 
     // The first copy into a folder clears away what killed runs left there.
@@ -224,6 +240,14 @@ Expected<void> FileCopier::publishFailed(Target& target, int error, bool stillTh
     return failed(error);
 }
 
+bool FileCopier::storesNoFiles(int fd, dev_t device) {
+    const auto [known, added] = m_pseudoDevices.try_emplace(device, false);
+    if (added) {
+        known->second = onPseudoFileSystem(fd);
+    }
+    return known->second;
+}
+
 Expected<void> FileCopier::writeCopy(Target& target, int out, WriteBehind::FileWrite& write) {
     const int in = target.source.get();
     auto copied = m_data.copy(in, out, static_cast<std::uint64_t>(target.sourceStat.st_size),
@@ -236,6 +260,13 @@ Expected<void> FileCopier::writeCopy(Target& target, int out, WriteBehind::FileW
         return failed(errno);
     }
     if (!sameStat(now, target.sourceStat)) {
+        return fail(sourceChanged());
+    }
+    // A file put in the source's place meanwhile (written beside it and renamed over it) is what the
+    // playlist names now, not what was copied.
+    struct stat named {};
+    if (sys::fstatat(target.sourceDir, target.sourcePath.c_str(), &named, 0) != 0 ||
+        named.st_dev != now.st_dev || named.st_ino != now.st_ino) {
         return fail(sourceChanged());
     }
     return keepAttributes(out, target.sourceStat, m_umask);

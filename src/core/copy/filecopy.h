@@ -4,8 +4,10 @@
 // The copy is written under no name (O_TMPFILE) or a temporary one and gets its final name only once it is
 // whole, by the strongest way the folder's file system offers, probed once per device (Publish). The first
 // copy into a folder removes the temporary files a killed run left there. A source that changes while it is
-// copied fails the copy. The data written is kept within a bound of what is on the device (writebehind.h):
-// the caller settles each device it copied to at the end (writeBehind().settle). See docs/publishing.md.
+// copied (its size, modification or change time, or the file its path names) fails the copy, and no more
+// than its size at the start is read. The data written is kept within a bound of what is on the device
+// (writebehind.h): the caller settles each device it copied to at the end (writeBehind().settle). See
+// docs/publishing.md.
 
 #include "copy/datacopy.h"
 #include "copy/writebehind.h"
@@ -37,8 +39,9 @@ public:
     // folder destDir, a descriptor open for reading, as name (one path component). Fails (System) with EEXIST
     // when name is taken, with NameRefused (nameRefusedReason) when the destination's file system does not
     // allow the name (the name is kept: nothing is renamed), with NoSuchFile ("Not a regular file") for a
-    // FIFO, socket or device, with SourceChanged (sourceChangedReason) as described above, with Stopped when
-    // progress or the wait hook asked to stop, and with the system's error (System) otherwise, such as a
+    // FIFO, socket or device, and ("not a regular file on a storage device") for a file of a pseudo file
+    // system (see fs/pseudofs.h), with SourceChanged (sourceChangedReason) as described above, with Stopped
+    // when progress or the wait hook asked to stop, and with the system's error (System) otherwise, such as a
     // destination out of space. On failure nothing of the copy remains under the final name, and its
     // temporary file is removed (should that removal fail too, the next copier's first copy into the folder
     // removes it).
@@ -71,6 +74,9 @@ private:
     // Copies the source's data into out, checks that the source did not change, and gives the copy the
     // source's times and permission bits.
     Expected<void> writeCopy(Target& target, int out, WriteBehind::FileWrite& write);
+    // True when the file open as fd, on device, lies on a pseudo file system (procfs, sysfs, ...); learnt
+    // once per device.
+    bool storesNoFiles(int fd, dev_t device);
 
     Expected<void> copyAnonymous(Target& target);
     // Gives the anonymous file open as fd its name.
@@ -85,6 +91,7 @@ private:
 
     std::map<dev_t, Device> m_devices;
     std::unordered_set<FileId, FileIdHash> m_swept; // folders already rid of stale temporary files
+    std::map<dev_t, bool> m_pseudoDevices;          // source devices seen, and whether they store no files
     DataCopier m_data;
     std::optional<mode_t> m_umask; // none when it could not be read
     WriteBehind m_writeBehind;

@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace carrytune;
@@ -386,7 +387,7 @@ TEST_P(OnEachFileSystem, ASourceThatChangesMidCopyFailsTheCopy) {
     }
     test::TempDir source;
     const std::string song = source / "song.mp3";
-    const std::size_t size = 3 * DataCopier::bufferSize;
+    static constexpr std::size_t size = 3 * DataCopier::bufferSize;
     struct Change {
         const char* what;
         void (*apply)(const std::string& path);
@@ -399,9 +400,24 @@ TEST_P(OnEachFileSystem, ASourceThatChangesMidCopyFailsTheCopy) {
                     [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 4 << 20), 0); }},
              Change{"rewritten",
                     [](const std::string& path) { test::setModificationTime(path, 1'600'000'000); }},
+             // as tag editors do: the same size, and the modification time put back
+             Change{"rewritten in place, its time put back",
+                    [](const std::string& path) {
+                        const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+                        ASSERT_EQ(::pwrite(fd.get(), "ID3", 3, 0), 3);
+                        test::setModificationTime(path, 1'500'000'000);
+                    }},
+             Change{"replaced under its name",
+                    [](const std::string& path) {
+                        test::writeFile(path + ".new", test::noiseBytes(size, 15));
+                        test::setModificationTime(path + ".new", 1'500'000'000);
+                        ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+                    }},
          }) {
         test::writeFile(song, test::noiseBytes(size, 14));
         test::setModificationTime(song, 1'500'000'000);
+        // A change made within the same tick of the file system's clock would keep the change time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         bool changed = false;
         const auto result =
             copyInto(song, dest.path(), "song.mp3", nullptr, [&](std::uint64_t, std::uint64_t) {
@@ -415,6 +431,30 @@ TEST_P(OnEachFileSystem, ASourceThatChangesMidCopyFailsTheCopy) {
         EXPECT_TRUE(failedAs(result, Kind::SourceChanged)) << c.what;
         EXPECT_TRUE(test::listFolder(dest.path()).empty()) << c.what;
     }
+}
+
+// A file that grows while it is copied is read no further than the size it had when it was opened: a source
+// that never ends (a log being written, a pseudo-file) must not be copied until the disk is full.
+TEST(filecopy_test, ASourceIsReadNoFurtherThanItsSizeAtTheStart) {
+    test::TempDir source, dest;
+    const std::string song = source / "song.mp3";
+    const std::size_t size = 2 * DataCopier::bufferSize + 5; // the last chunk would ask for more
+    test::writeFile(song, test::noiseBytes(size, 16));
+    std::uint64_t furthest = 0;
+    int grown = 0;
+    const auto result =
+        copyInto(song, dest.path(), "song.mp3", nullptr, [&](std::uint64_t done, std::uint64_t) {
+            furthest = std::max(furthest, done);
+            if (grown++ < 8) { // grows by a chunk at each chunk copied
+                const UniqueFd fd(::open(song.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+                const std::string more = test::noiseBytes(DataCopier::bufferSize, 17);
+                EXPECT_EQ(::write(fd.get(), more.data(), more.size()), static_cast<ssize_t>(more.size()));
+            }
+            return true;
+        });
+    EXPECT_TRUE(failedAs(result, Kind::SourceChanged)) << failureText(result);
+    EXPECT_LE(furthest, size);
+    EXPECT_TRUE(test::listFolder(dest.path()).empty());
 }
 
 // Out of space mid-file and then unable to remove the temporary file: a second fault in the clean-up must

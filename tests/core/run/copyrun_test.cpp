@@ -364,6 +364,25 @@ TEST(copyrun_test, AFailedCopyIsLoggedWithItsReasonAndNotCounted) {
     EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3"}));
 }
 
+// Files of the system's pseudo file systems are no songs: /proc/self/environ holds the environment's secrets,
+// /proc/self/pagemap streams without end while its size says 0. They are refused unread.
+TEST(copyrun_test, PseudoFilesAreRefused) {
+    auto tmpfs = test::TestMount::tmpfs(4 << 20); // should one be read, it fills this, not the disk
+    if (!tmpfs.available()) {
+        GTEST_SKIP() << tmpfs.why();
+    }
+    Fixture f;
+    Lines entries{"/proc/self/environ", "/proc/self/status", "/proc/self/pagemap", "a.mp3"};
+    Lines expected;
+    for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
+        expected.push_back("Err: " + entries[i] + " (not a regular file on a storage device)");
+    }
+    expected.push_back(summaryLine(1, entries.size()));
+    const auto run = runInto(f.playlist("list.pls", pls(entries)), tmpfs.path());
+    EXPECT_EQ(run.log, expected);
+    EXPECT_EQ(test::listFolder(tmpfs.path()), Lines{"a.mp3"});
+}
+
 TEST(copyrun_test, AFullDiskLeavesNoPartialFile) {
     auto tmpfs = test::TestMount::tmpfs(1 << 20);
     if (!tmpfs.available()) {
