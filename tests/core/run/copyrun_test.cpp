@@ -625,34 +625,45 @@ TEST(copyrun_test, ManyEntriesInOneFolderAnswerAsLookupsWould) {
 
 // A listing of the destination is trusted only while the folder is unchanged: a file deleted from it during
 // a rerun is copied again, not counted as there. The folder is checked at most once per
-// DestinationFolder::recheckInterval, so the test lets that much time pass after the deletion.
+// DestinationFolder::recheckInterval, so the test lets that much time pass after the deletion. A change can
+// also leave the folder's modification time as it was, when it falls within the same tick of the file
+// system's clock as the listing (a tmpfs's clock ticks every few milliseconds): the test makes that certain
+// by putting the time back.
 TEST(copyrun_test, AFileDeletedFromTheDestinationDuringTheRunIsCopiedAgain) {
-    Fixture f;
-    Lines entries;
-    for (int i = 0; i < 40; ++i) {
-        const std::string name = "song" + std::to_string(i) + ".mp3";
-        test::writeFile(f.music + "/" + name, "new " + name);
-        test::writeFile(f.dest + "/" + name, "old " + name);
-        entries.push_back(name);
-    }
-    const auto playlist = f.playlist("list.pls", pls(entries));
-    std::size_t done = 0;
-    int unlinked = -1;
-    CopyRunHooks hooks;
-    hooks.afterEntry = [&] {
-        if (++done == 20) { // the destination is listed by now
-            unlinked = ::unlink((f.dest + "/song30.mp3").c_str());
-            const auto deleted = std::chrono::steady_clock::now();
-            while (std::chrono::steady_clock::now() - deleted <= DestinationFolder::recheckInterval) {
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            }
+    for (const bool timePutBack : {false, true}) {
+        Fixture f;
+        Lines entries;
+        for (int i = 0; i < 40; ++i) {
+            const std::string name = "song" + std::to_string(i) + ".mp3";
+            test::writeFile(f.music + "/" + name, "new " + name);
+            test::writeFile(f.dest + "/" + name, "old " + name);
+            entries.push_back(name);
         }
-    };
-    const auto run = runInto(playlist, f.dest, hooks);
-    ASSERT_EQ(unlinked, 0);
-    EXPECT_EQ(run.log, Lines{summaryLine(40, 40)});
-    EXPECT_EQ(test::readFile(f.dest + "/song30.mp3"), "new song30.mp3");
-    EXPECT_EQ(test::readFile(f.dest + "/song31.mp3"), "old song31.mp3");
+        const auto playlist = f.playlist("list.pls", pls(entries));
+        std::size_t done = 0;
+        int unlinked = -1;
+        CopyRunHooks hooks;
+        hooks.afterEntry = [&] {
+            if (++done == 20) { // the destination is listed by now
+                struct stat folder {};
+                ASSERT_EQ(::stat(f.dest.c_str(), &folder), 0);
+                unlinked = ::unlink((f.dest + "/song30.mp3").c_str());
+                if (timePutBack) {
+                    const struct timespec times[2] = {folder.st_atim, folder.st_mtim};
+                    ASSERT_EQ(::utimensat(AT_FDCWD, f.dest.c_str(), times, 0), 0);
+                }
+                const auto deleted = std::chrono::steady_clock::now();
+                while (std::chrono::steady_clock::now() - deleted <= DestinationFolder::recheckInterval) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                }
+            }
+        };
+        const auto run = runInto(playlist, f.dest, hooks);
+        ASSERT_EQ(unlinked, 0);
+        EXPECT_EQ(run.log, Lines{summaryLine(40, 40)}) << timePutBack;
+        EXPECT_EQ(test::readFile(f.dest + "/song30.mp3"), "new song30.mp3") << timePutBack;
+        EXPECT_EQ(test::readFile(f.dest + "/song31.mp3"), "old song31.mp3") << timePutBack;
+    }
 }
 
 // exFAT ignores case: a listing can't know that "SONG.MP3" is "song.mp3", so a name it misses is looked up.
