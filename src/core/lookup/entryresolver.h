@@ -5,13 +5,15 @@
 //
 // Lookups in one folder are answered from one listing of it once enough of its names were asked (see
 // FolderLookup). A folder is known by its device and inode, whatever spelling of it the entries use ("big/",
-// "big/./", "x/../big/" share one listing), and what is kept is bounded by Limits: past either limit all of
-// it is dropped, which only costs lookups. See docs/resolution.md.
+// "big/./", "x/../big/" share one listing), and what is kept is bounded by Limits: past a limit the folders
+// used longest ago are forgotten one by one, and a folder of more names than the listings may keep is looked
+// up name by name. Either only costs lookups. See docs/resolution.md.
 
 #include "lookup/folderlisting.h"
 #include "playlist/playlistkind.h"
 
 #include <cstddef>
+#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,18 +46,29 @@ public:
     std::size_t namesKept() const { return m_namesKept; }
 
 private:
+    // What is kept of one folder, and its place in the order of use.
+    struct Folder {
+        FolderLookup lookup;
+        std::size_t names = 0; // in its listing
+        std::list<FileId>::iterator used;
+    };
+
     // True when path names a file.
     bool exists(const std::string& path);
     // The folder a spelling names, remembered; nothing when it names no folder.
     std::optional<FileId> folderOf(std::string_view spelling);
-    // Drops everything kept once it has grown past a limit.
-    void keepWithinLimits();
+    // The folder id, made the one used last; forgets the one used longest ago when there are too many.
+    Folder& use(FileId id);
+    // Counts the listing just made of folder; forgets others' listings, least recently used first, while
+    // the names kept are over the limit, and this one's when it alone is.
+    void keepListing(Folder& folder);
 
     int m_base;
     EntrySpelling m_spelling;
     Limits m_limits;
     std::unordered_map<std::string, FileId, StringHash, std::equal_to<>> m_spellings;
-    std::unordered_map<FileId, FolderLookup, FileIdHash> m_folders;
+    std::unordered_map<FileId, Folder, FileIdHash> m_folders;
+    std::list<FileId> m_used; // the folders, used last first
     std::size_t m_listingsMade = 0;
     std::size_t m_namesKept = 0;
 };
