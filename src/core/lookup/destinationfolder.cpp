@@ -48,6 +48,11 @@ DestinationFolder::Holder DestinationFolder::holder(const std::string& name) {
         looked = sys::fstatat(dir, name.c_str(), &found, 0) == 0;
         return looked && !S_ISDIR(found.st_mode);
     };
+    // A listing whose stamp could hide a change is made afresh once that stamp is old enough not to.
+    if (FolderListing* listing = m_lookup.listing();
+        listing != nullptr && !m_settled && oldEnough(listing->stamp())) {
+        *listing = listFolder();
+    }
     bool held = m_lookup.holdsFile(
         name, lookUp, [&] { return listFolder(); },
         [&](const FolderListing& listing) { return current(listing); });
@@ -123,14 +128,26 @@ bool DestinationFolder::holdsAsWritten(const std::string& name) {
 }
 
 FolderListing DestinationFolder::listFolder() {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    // Whether the stamp is old enough goes by the time before the listing: a change after that is stamped
+    // later than the stamp, however coarse the file system's clock.
+    struct timespec before {};
+    ::clock_gettime(CLOCK_REALTIME, &before);
     FolderListing listing(m_fd.get());
     m_checkedAt = std::chrono::steady_clock::now();
+    m_settled = olderThanATick(listing.stamp(), before);
+    return listing;
+}
+
+bool DestinationFolder::olderThanATick(const struct timespec& stamp, const struct timespec& now) {
     // A stamp in the future (another machine's clock, on a network) is never old enough.
     const auto tick = std::chrono::duration_cast<std::chrono::seconds>(clockTick).count();
-    m_settled = listing.stamp().tv_sec != 0 && listing.stamp().tv_sec + tick < now.tv_sec;
-    return listing;
+    return stamp.tv_sec != 0 && stamp.tv_sec + tick < now.tv_sec;
+}
+
+bool DestinationFolder::oldEnough(const struct timespec& stamp) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return olderThanATick(stamp, now);
 }
 
 bool DestinationFolder::current(const FolderListing& listing, bool force) {

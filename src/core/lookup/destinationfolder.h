@@ -67,6 +67,9 @@ private:
     bool current(const FolderListing& listing, bool force = false);
     // A new listing of the open folder, noting whether its stamp was old enough to show later changes.
     FolderListing listFolder();
+    // True when a folder stamped so shows every change made from now (or from the time now) on.
+    static bool olderThanATick(const struct timespec& stamp, const struct timespec& now);
+    static bool oldEnough(const struct timespec& stamp);
 
     std::string m_path;
     UniqueFd m_fd;
