@@ -167,6 +167,10 @@ void CopyRun::loop() {
 
 // The path of the file the entry names; nothing (and the entry logged) when it names none.
 std::optional<std::string> CopyRun::resolve(std::size_t index) {
+    if (m_list.cut(index)) {
+        log(messages::entryTooLong(m_list[index]));
+        return std::nullopt;
+    }
     auto source = m_resolver->resolve(m_list[index]);
     if (!source) {
         log(messages::missingEntry(m_list[index]));

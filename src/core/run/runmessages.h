@@ -13,6 +13,8 @@ namespace carrytune::messages {
 std::string missingEntry(std::string_view entry);
 // "Err: ENTRY (REASON)": an entry whose file could not be copied.
 std::string failedEntry(std::string_view entry, std::string_view reason);
+// "Err: BEGINNING… (longer than any path)": an entry too long to name a file, shown by its first bytes.
+std::string entryTooLong(std::string_view entry);
 // "Err: ENTRY (name taken by the file of an earlier entry: EARLIER)".
 std::string nameTaken(std::string_view entry, std::string_view earlier);
 // "Err: FOLDER (REASON)": what was copied into the folder could not be flushed to its device.

@@ -242,6 +242,20 @@ TEST(copyrun_test, AnEntryHoldingANulByteNamesNoFile) {
         << "not a.mp3's bytes";
 }
 
+// No path is longer than a few KiB: an entry longer than that (a file that is no playlist, one line of
+// 1 GiB) is an error that shows the entry's beginning, not a line as long as the entry. A long entry that may
+// still be a path is looked up and shown whole.
+TEST(copyrun_test, AnEntryLongerThanAnyPathIsShownByItsBeginning) {
+    Fixture f;
+    const std::string huge = "Ж" + std::string(63, 'x') + std::string(200'000, 'y') + ".mp3";
+    const std::string long4k = std::string(4000, 'z') + ".mp3";
+    const auto playlist = f.playlist("list.m3u", huge + "\n" + long4k + "\na.mp3\n");
+    const auto run = runInto(playlist, f.dest);
+    EXPECT_EQ(run.log, (Lines{"Err: Ж" + std::string(62, 'x') + "… (longer than any path)",
+                              "Err: " + long4k, summaryLine(1, 3)}));
+    EXPECT_EQ(run.result().errors, 2u);
+}
+
 // A playlist can't forge log lines: control characters in an entry are shown escaped, so one entry is one
 // line in every kind of log line.
 TEST(copyrun_test, ControlCharactersInAnEntryAreShownEscaped) {
