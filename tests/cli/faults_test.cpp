@@ -154,9 +154,11 @@ TEST_P(InjectedFault, LeavesNoPartialFileAndGoesOn) {
     EXPECT_EQ(test::readFile(dest + "/before.mp3"), "already there");
     std::vector<std::string> expected;
     int temporaries = 0;
+    for (const auto& name : test::listFolder(dest + "/" + temporaryFolderName)) {
+        temporaries += isTemporaryName(name) ? 1 : 0;
+    }
     for (const auto& name : test::listFolder(dest)) {
-        if (isTemporaryName(name)) {
-            ++temporaries;
+        if (name == temporaryFolderName) {
             continue;
         }
         expected.push_back(name);
@@ -238,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
              ""},
         Case{"LockUnsupported", {noAnonymousFiles, {"flock", "LOCK_EX", 1, "EOPNOTSUPP"}}, "", ""},
         Case{"RemovalFailsAfterNoSpace",
-             {noAnonymousFiles, with(bigChunk2, "ENOSPC"), {"unlinkat", "carrytune-", 1, "EIO"}},
+             {noAnonymousFiles, with(bigChunk2, "ENOSPC"), {"unlinkat", ".part\"", 1, "EIO"}},
              "big.mp3",
              "No space left on device",
              true},

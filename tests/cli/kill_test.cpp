@@ -90,9 +90,10 @@ pid_t startHeldMidCopy(test::Process& tracer, const std::string& dest) {
     return held ? cli : 0;
 }
 
+// The temporary files in the temporary folder of folder.
 std::vector<std::string> temporariesIn(const std::string& folder) {
     std::vector<std::string> found;
-    for (const auto& name : test::listFolder(folder)) {
+    for (const auto& name : test::listFolder(folder + "/" + temporaryFolderName)) {
         if (isTemporaryName(name)) {
             found.push_back(name);
         }
@@ -122,6 +123,7 @@ TEST_P(KilledMidCopy, LeavesNothingUnderTheFinalNameAndTheRerunCopiesTheFileWhol
         GTEST_SKIP() << dest.why();
     }
     Source source;
+    test::writeFile(dest.path() + "/small.mp3", test::readFile(source.root / "small.mp3")); // there before
     test::Process tracer(heldAtTheFifthChunk(source.playlist, dest.path()));
     const pid_t cli = startHeldMidCopy(tracer, dest.path());
     ASSERT_NE(cli, 0);
@@ -130,14 +132,22 @@ TEST_P(KilledMidCopy, LeavesNothingUnderTheFinalNameAndTheRerunCopiesTheFileWhol
     tracer.wait();
 
     // a named temporary file may stay (where the file system has no anonymous ones); never the final name
-    const auto left = test::listFolder(dest.path());
-    EXPECT_EQ(left, temporariesIn(dest.path()));
-    EXPECT_LE(left.size(), 1u);
+    auto left = test::listFolder(dest.path());
+    std::erase(left, "small.mp3");
+    const auto temporaries = temporariesIn(dest.path());
+    EXPECT_EQ(left, temporaries.empty() ? std::vector<std::string>{}
+                                        : std::vector<std::string>{temporaryFolderName});
+    EXPECT_LE(temporaries.size(), 1u);
+
+    // a run that copies nothing there clears it away all the same
+    const auto nothingNew = test::runProcess({CARRYTUNE_CLI, source.root / "other.pls", dest.path()});
+    EXPECT_EQ(nothingNew.out, "Всего 1 файлов из 1\n");
+    EXPECT_EQ(test::listFolder(dest.path()), std::vector<std::string>{"small.mp3"});
 
     const auto rerun = test::runProcess({CARRYTUNE_CLI, source.playlist, dest.path()});
     EXPECT_EQ(rerun.out, "Всего 1 файлов из 1\n");
     EXPECT_EQ(rerun.status, 0) << rerun.err;
-    EXPECT_EQ(test::listFolder(dest.path()), std::vector<std::string>{"big.mp3"});
+    EXPECT_EQ(test::listFolder(dest.path()), (std::vector<std::string>{"big.mp3", "small.mp3"}));
     EXPECT_TRUE(test::readFile(dest.path() + "/big.mp3") == test::readFile(source.root / "big.mp3"));
 }
 

@@ -60,6 +60,12 @@ FileCopier::FileCopier(const WriteBehind::Limits& limits) : m_umask(readUmask())
 
 FileCopier::~FileCopier() = default;
 
+void FileCopier::useFolder(int destDir, FileId folder) {
+    if (m_swept.insert(folder).second) {
+        removeStaleTemporaries(destDir);
+    }
+}
+
 FileCopier::Publish FileCopier::publishMethod(int destDir) const {
     struct stat st {};
     if (sys::fstat(destDir, &st) != 0) {
@@ -106,10 +112,7 @@ Expected<void> FileCopier::copy(int sourceDir, const std::string& source, int de
         return fail(Failure::of(Failure::Kind::NoSuchFile, notStoredReason));
     }
 
-    // The first copy into a folder clears away what killed runs left there.
-    if (m_swept.insert(destFolder).second) {
-        removeStaleTemporaries(destDir);
-    }
+    useFolder(destDir, destFolder);
     return m_devices[target.destDevice].publish == Publish::AnonymousTemporary ? copyAnonymous(target)
                                                                                : copyNamed(target);
 }
@@ -157,7 +160,17 @@ Expected<void> FileCopier::linkAnonymous(Target& target, int fd) {
 }
 
 Expected<void> FileCopier::copyNamed(Target& target) {
-    auto created = TemporaryFile::create(target.destDir, target.sourceStat.st_mode & permissionBits);
+    auto folder = openTemporaryFolder(target.destDir);
+    if (!folder) {
+        return fail(folder.error());
+    }
+    auto copied = copyNamedIn(target, folder->get());
+    removeTemporaryFolder(target.destDir); // once the temporary file is gone: published, or removed
+    return copied;
+}
+
+Expected<void> FileCopier::copyNamedIn(Target& target, int temporaryFolder) {
+    auto created = TemporaryFile::create(temporaryFolder, target.sourceStat.st_mode & permissionBits);
     if (!created) {
         return fail(created.error());
     }
@@ -190,7 +203,7 @@ void FileCopier::probeRename(Target& target, TemporaryFile& temporary) {
     // name; learn that once by renaming our own temporary file, so that later an EINVAL means the name was
     // refused.
     std::string probe = newTemporaryName();
-    if (sys::renameat2(target.destDir, temporary.name().c_str(), target.destDir, probe.c_str(),
+    if (sys::renameat2(temporary.folder(), temporary.name().c_str(), temporary.folder(), probe.c_str(),
                        RENAME_NOREPLACE) == 0) {
         m_devices[target.destDevice].renameProbed = true;
         temporary.renamed(std::move(probe));
@@ -200,7 +213,7 @@ void FileCopier::probeRename(Target& target, TemporaryFile& temporary) {
 }
 
 Expected<void> FileCopier::publishNamed(Target& target, TemporaryFile& temporary) {
-    if (sys::renameat2(target.destDir, temporary.name().c_str(), target.destDir, target.name.c_str(),
+    if (sys::renameat2(temporary.folder(), temporary.name().c_str(), target.destDir, target.name.c_str(),
                        RENAME_NOREPLACE) == 0) {
         temporary.published();
         return {};
@@ -221,7 +234,8 @@ Expected<void> FileCopier::publishChecked(Target& target, TemporaryFile& tempora
         const int error = errno;
         return publishFailed(target, error, temporary.stillThere());
     }
-    if (sys::renameat(target.destDir, temporary.name().c_str(), target.destDir, target.name.c_str()) == 0) {
+    if (sys::renameat(temporary.folder(), temporary.name().c_str(), target.destDir, target.name.c_str()) ==
+        0) {
         temporary.published();
         return {};
     }

@@ -3,11 +3,11 @@
 //
 // The copy is written under no name (O_TMPFILE) or a temporary one and gets its final name only once it is
 // whole, by the strongest way the folder's file system offers, probed once per device (Publish). The first
-// copy into a folder removes the temporary files a killed run left there. A source that changes while it is
-// copied (its size, modification or change time, or the file its path names) fails the copy, and no more
-// than its size at the start is read. The data written is kept within a bound of what is on the device
-// (writebehind.h): the caller settles each device it copied to at the end (writeBehind().settle). See
-// docs/publishing.md.
+// use of a folder removes the temporary files a killed run left there (see temporaryfile.h). A source that
+// changes while it is copied (its size, modification or change time, or the file its path names) fails the
+// copy, and no more than its size at the start is read. The data written is kept within a bound of what is on
+// the device (writebehind.h): the caller settles each device it copied to at the end (writeBehind().settle).
+// See docs/publishing.md.
 
 #include "copy/datacopy.h"
 #include "copy/writebehind.h"
@@ -52,6 +52,11 @@ public:
     Expected<void> copy(int sourceDir, const std::string& source, int destDir, FileId destFolder,
                         const std::string& name, const CopyProgress& progress = {});
 
+    // Clears away what killed runs left in the folder destDir (its device and inode: folder), the first time
+    // this copier uses it: a run calls it for each folder it uses, whether it copies there or not, and
+    // copy() does before its first copy into a folder.
+    void useFolder(int destDir, FileId folder);
+
     // How copies into a folder's file system are published, as learnt by probing.
     enum class Publish {
         AnonymousTemporary, // O_TMPFILE, then linkat (ext4, tmpfs, btrfs, xfs)
@@ -82,6 +87,8 @@ private:
     // Gives the anonymous file open as fd its name.
     Expected<void> linkAnonymous(Target& target, int fd);
     Expected<void> copyNamed(Target& target);
+    // The copy through a temporary file in temporaryFolder (a descriptor of the destination's).
+    Expected<void> copyNamedIn(Target& target, int temporaryFolder);
     Expected<void> publishNamed(Target& target, TemporaryFile& temporary);
     Expected<void> publishChecked(Target& target, TemporaryFile& temporary);
     // Learns once per device whether RENAME_NOREPLACE works, by renaming the new temporary file.

@@ -187,6 +187,7 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
         log(messages::failedEntry(entry, destDir.error().text));
         return Outcome::Error;
     }
+    m_copier.useFolder(*destDir, m_destination.id());
     const auto holder = m_destination.holder(name);
     if (holder.kind == DestinationFolder::Holder::Kind::Other) {
         return Outcome::Found;

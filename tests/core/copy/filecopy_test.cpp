@@ -343,32 +343,51 @@ TEST(filecopy_test, NamesTheDestinationRefusesAreReportedAsSuch) {
     EXPECT_NE(failureText(result), nameRefusedReason);
 }
 
-// Where a run was killed mid-copy its temporary file stays; the next copy into that folder removes it, but
-// never the live temporary file of another run copying there now (it holds a lock on it).
+// Where a run was killed mid-copy its temporary file stays, in the destination's temporary folder; the next
+// copy into that folder removes it, but never the live temporary file of another run copying there now (it
+// holds a lock on it), nor anything that is not ours: a file of another name there, or a user's file named
+// like our temporaries anywhere else. The temporary folder goes once nothing is left in it.
 class OnEachFileSystem : public ::testing::TestWithParam<MountCase> {};
 
-TEST_P(OnEachFileSystem, LeftoverTemporariesAreRemovedButLiveOnesAreNot) {
+TEST_P(OnEachFileSystem, LeftoverTemporariesAreRemovedButLiveOnesAndOthersAreNot) {
     const Destination mount(GetParam());
     if (!mount.available()) {
         GTEST_SKIP() << mount.why();
     }
     test::TempDir source;
     test::writeFile(source / "a.mp3", test::noiseBytes(50'000, 13));
-    const std::string dest = mount.path();
     const std::string stale = ".carrytune-0123456789abcdef.part", live = ".carrytune-fedcba9876543210.part";
-    test::writeFile(dest + "/" + stale, "cut short");
-    test::writeFile(dest + "/" + live, "being written");
-    test::writeFile(dest + "/.carrytune-notours.part", "kept");
-    test::writeFile(dest + "/x.part", "kept");
-    const UniqueFd liveFd(::open((dest + "/" + live).c_str(), O_RDONLY | O_CLOEXEC));
-    ASSERT_EQ(::flock(liveFd.get(), LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+    struct Case {
+        const char* what;
+        bool withLive;
+        std::vector<std::string> kept; // in the temporary folder
+    };
+    for (const auto& c : {Case{"stale and live", true, {live, ".carrytune-notours.part", "x.part"}},
+                          Case{"stale only", false, {}}}) {
+        const std::string dest = mount.path() + "/" + (c.withLive ? "one" : "two");
+        const std::string temporaries = dest + "/" + temporaryFolderName;
+        test::writeFile(temporaries + "/" + stale, "cut short");
+        test::writeFile(dest + "/" + stale, "a user's file of that name"); // not in our folder
+        UniqueFd liveFd;
+        if (c.withLive) {
+            test::writeFile(temporaries + "/" + live, "being written");
+            test::writeFile(temporaries + "/.carrytune-notours.part", "kept");
+            test::writeFile(temporaries + "/x.part", "kept");
+            liveFd = UniqueFd(::open((temporaries + "/" + live).c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(liveFd.get(), LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+        }
 
-    const auto result = copyInto(source / "a.mp3", dest, "a.mp3");
-    ASSERT_TRUE(result) << result.error().text;
-    EXPECT_EQ(test::listFolder(dest),
-              (std::vector<std::string>{".carrytune-fedcba9876543210.part", ".carrytune-notours.part",
-                                        "a.mp3", "x.part"}));
-    EXPECT_EQ(test::readFile(dest + "/" + live), "being written");
+        const auto result = copyInto(source / "a.mp3", dest, "a.mp3");
+        ASSERT_TRUE(result) << result.error().text;
+        std::vector<std::string> inDest{stale, "a.mp3"};
+        if (!c.kept.empty()) {
+            inDest.insert(inDest.begin() + 1, temporaryFolderName);
+            EXPECT_EQ(test::listFolder(temporaries), c.kept) << c.what;
+            EXPECT_EQ(test::readFile(temporaries + "/" + live), "being written") << c.what;
+        }
+        EXPECT_EQ(test::listFolder(dest), inDest) << c.what;
+        EXPECT_EQ(test::readFile(dest + "/" + stale), "a user's file of that name") << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -498,7 +517,8 @@ TEST_P(ASecondFault, InTheCleanUpLeavesNothingUnderTheFinalName) {
         const auto result = copyInto(source / "big.mp3", dest.path(), "big.mp3");
         EXPECT_EQ(failureText(result), "No space left on device");
     }
-    const auto left = test::listFolder(dest.path());
+    EXPECT_EQ(test::listFolder(dest.path()), std::vector<std::string>{temporaryFolderName});
+    const auto left = test::listFolder(dest.path() + "/" + temporaryFolderName);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_TRUE(isTemporaryName(left[0])) << left[0];
 

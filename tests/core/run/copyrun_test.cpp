@@ -251,8 +251,8 @@ TEST(copyrun_test, AnEntryLongerThanAnyPathIsShownByItsBeginning) {
     const std::string long4k = std::string(4000, 'z') + ".mp3";
     const auto playlist = f.playlist("list.m3u", huge + "\n" + long4k + "\na.mp3\n");
     const auto run = runInto(playlist, f.dest);
-    EXPECT_EQ(run.log, (Lines{"Err: Ж" + std::string(62, 'x') + "… (longer than any path)",
-                              "Err: " + long4k, summaryLine(1, 3)}));
+    EXPECT_EQ(run.log, (Lines{"Err: Ж" + std::string(62, 'x') + "… (longer than any path)", "Err: " + long4k,
+                              summaryLine(1, 3)}));
     EXPECT_EQ(run.result().errors, 2u);
 }
 
@@ -395,6 +395,24 @@ TEST(copyrun_test, PseudoFilesAreRefused) {
     const auto run = runInto(f.playlist("list.pls", pls(entries)), tmpfs.path());
     EXPECT_EQ(run.log, expected);
     EXPECT_EQ(test::listFolder(tmpfs.path()), Lines{"a.mp3"});
+}
+
+// Nothing a user or a playlist puts in the destination is taken for a temporary file of ours: a user's file
+// named like one stays, and so does the copy of an entry whose file is named like one, when a later run
+// copies into the folder again. Each used to be deleted as a killed run's leftover.
+TEST(copyrun_test, FilesNamedLikeOurTemporariesAreLeftAlone) {
+    Fixture f;
+    const std::string songName = ".carrytune-0123456789abcdef.part",
+                      usersName = ".carrytune-fedcba9876543210.part";
+    test::writeFile(f.music + "/" + songName, "a song of that name");
+    test::writeFile(f.dest + "/" + usersName, "a user's file");
+    const auto first = runInto(f.playlist("first.pls", pls({songName, "a.mp3"})), f.dest);
+    EXPECT_EQ(first.log, Lines{summaryLine(2, 2)});
+    const auto second = runInto(f.playlist("second.pls", pls({songName, "a.mp3", "b.mp3"})), f.dest);
+    EXPECT_EQ(second.log, Lines{summaryLine(3, 3)});
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{songName, usersName, "a.mp3", "b.mp3"}));
+    EXPECT_EQ(test::readFile(f.dest + "/" + songName), "a song of that name");
+    EXPECT_EQ(test::readFile(f.dest + "/" + usersName), "a user's file");
 }
 
 TEST(copyrun_test, AFullDiskLeavesNoPartialFile) {
