@@ -10,8 +10,10 @@
 
 #include <csignal>
 #include <dirent.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,9 +160,19 @@ INSTANTIATE_TEST_SUITE_P(
                       test::FileSystemCase{"Exfat", [] { return test::TestMount::exfat(64 << 20); }}),
     test::CaseName());
 
-// Two runs into one stick at once: the second clears away temporary files killed runs left, but the live one
-// of the first, held mid-copy, survives it, and the first run then finishes whole.
-TEST(kill_test, AnotherRunIntoTheSameFolderLeavesALiveTemporaryFileAlone) {
+// True while pid sleeps in clock_nanosleep (/proc/PID/syscall: the call's number first), as a run does
+// between its tries of a folder another run holds.
+bool sleeping(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    return (file >> number) && number == SYS_clock_nanosleep;
+}
+
+// Two runs into one stick at once: the second waits until the first has ended, saying so, and then replaces
+// nothing. Without the wait two runs into one exFAT folder replaced each other's copies (a rename there can't
+// refuse a taken name, so each run's look-up found a name free an instant before the other's rename). The
+// first, held mid-copy, keeps its live temporary file meanwhile, and finishes whole once released.
+TEST(kill_test, ASecondRunIntoTheSameFolderWaitsForTheFirstAndReplacesNothing) {
     if (const auto why = whyStraceCantRun(); !why.empty()) {
         GTEST_SKIP() << why;
     }
@@ -171,14 +183,19 @@ TEST(kill_test, AnotherRunIntoTheSameFolderLeavesALiveTemporaryFileAlone) {
     // The first run outlives its tracer once released: it must come back to this process to be reaped.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     Source source;
+    test::writeFile(source.root / "other/big.mp3", test::noiseBytes(1000, 23)); // another file of that name
+    test::writeFile(source.root / "second.pls",
+                    "[playlist]\nFile1=other/big.mp3\nFile2=small.mp3\nNumberOfEntries=2\n");
     test::Process tracer(heldAtTheFifthChunk(source.playlist, exfat.path()));
     const pid_t first = startHeldMidCopy(tracer, exfat.path());
     ASSERT_NE(first, 0);
     const auto live = temporariesIn(exfat.path());
     ASSERT_EQ(live.size(), 1u);
 
-    const auto second = test::runProcess({CARRYTUNE_CLI, source.root / "other.pls", exfat.path()});
-    EXPECT_EQ(second.status, 0) << second.out;
+    test::Process second({CARRYTUNE_CLI, source.root / "second.pls", exfat.path()});
+    ASSERT_TRUE(test::waitUntil([&] { return sleeping(second.pid()); }, std::chrono::seconds(10)))
+        << "the second run did not wait";
+    EXPECT_EQ(test::listFolder(exfat.path()), std::vector<std::string>{temporaryFolderName});
     EXPECT_EQ(temporariesIn(exfat.path()), live);
 
     // Released (its tracer killed, the kernel lets it go on), the first run finishes the copy it was held in.
@@ -187,6 +204,10 @@ TEST(kill_test, AnotherRunIntoTheSameFolderLeavesALiveTemporaryFileAlone) {
     int status = 0;
     ASSERT_EQ(::waitpid(first, &status, 0), first);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const auto outcome = second.wait();
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out,
+              "Waiting for another run copying into " + exfat.path() + " to end…\nВсего 2 файлов из 2\n");
     EXPECT_EQ(test::listFolder(exfat.path()), (std::vector<std::string>{"big.mp3", "small.mp3"}));
     EXPECT_TRUE(test::readFile(exfat.path() + "/big.mp3") == test::readFile(source.root / "big.mp3"));
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);

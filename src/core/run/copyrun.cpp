@@ -1,6 +1,7 @@
 #include "run/copyrun.h"
 
 #include "copy/filecopy.h"
+#include "copy/folderlock.h"
 #include "fs/paths.h"
 #include "lookup/destinationfolder.h"
 #include "lookup/entryresolver.h"
@@ -75,6 +76,7 @@ private:
     void loop();
     std::optional<std::string> resolve(std::size_t index);
     Outcome copy(std::size_t index, const std::string& source);
+    bool useFolder(int destDir);
     Outcome nameTaken(std::size_t index, const std::string& source, std::size_t earlier);
     void finish();
 
@@ -105,6 +107,8 @@ private:
     std::optional<EntryResolver> m_resolver;
     FileCopier m_copier;
     DestinationFolder m_destination;
+    FolderLock m_lock;                  // of the folder the run uses now
+    std::optional<FileId> m_usedFolder; // which that is
     FlushList m_flushList;
     RunProgress m_progress;
     std::chrono::steady_clock::time_point m_waitStarted; // of the wait under way or the last one
@@ -187,7 +191,9 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
         log(messages::failedEntry(entry, destDir.error().text));
         return Outcome::Error;
     }
-    m_copier.useFolder(*destDir, m_destination.id());
+    if (!useFolder(*destDir)) {
+        return Outcome::Interrupted;
+    }
     const auto holder = m_destination.holder(name);
     if (holder.kind == DestinationFolder::Holder::Kind::Other) {
         return Outcome::Found;
@@ -208,6 +214,27 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
     m_destination.addMade(name, index);
     m_flushList.add(m_destination.device(), m_destination.path());
     return Outcome::Found;
+}
+
+// Takes the open destination folder for this run, unless it has it already: waits while another run copies
+// there (see folderlock.h), then clears away what killed runs left there. False when a stop ended the wait.
+bool CopyRun::useFolder(int destDir) {
+    if (m_usedFolder && *m_usedFolder == m_destination.id()) {
+        return true;
+    }
+    m_lock.release();
+    auto lock = FolderLock::take(
+        destDir, [this] { log(messages::waitingForFolder(m_destination.path())); },
+        [this] { return stopRequested(); });
+    if (!lock && lock.error().isStop()) {
+        return false;
+    }
+    if (lock) { // else the folder could not be opened again to lock it: the copies will say why
+        m_lock = std::move(*lock);
+    }
+    m_usedFolder = m_destination.id();
+    m_copier.useFolder(destDir, m_destination.id());
+    return true;
 }
 
 // An entry whose name this run has already made a file under, for the earlier entry: found when that is the

@@ -42,6 +42,10 @@ std::string flushFailed(std::string_view folder, std::string_view reason) {
     return concat({"Err: ", folder, " (", reason, ")"});
 }
 
+std::string waitingForFolder(std::string_view folder) {
+    return concat({"Waiting for another run copying into ", folder, " to end\xE2\x80\xA6"});
+}
+
 std::string summary(std::size_t found, std::size_t entries) {
     return concat({"\xD0\x92\xD1\x81\xD0\xB5\xD0\xB3\xD0\xBE ", std::to_string(found),
                    " \xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB\xD0\xBE\xD0\xB2 \xD0\xB8\xD0\xB7 ",

@@ -19,6 +19,8 @@ std::string entryTooLong(std::string_view entry);
 std::string nameTaken(std::string_view entry, std::string_view earlier);
 // "Err: FOLDER (REASON)": what was copied into the folder could not be flushed to its device.
 std::string flushFailed(std::string_view folder, std::string_view reason);
+// "Waiting for another run copying into FOLDER to end...": another run holds the folder; this one waits.
+std::string waitingForFolder(std::string_view folder);
 // The closing line, in Russian by design: "Всего <found> файлов из <entries>" ("found of entries files").
 std::string summary(std::size_t found, std::size_t entries);
 // The line after the summary of a run stopped before its end; whileFlushing: after its last entry, while the
