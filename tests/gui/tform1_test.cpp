@@ -1099,7 +1099,8 @@ void TForm1Test::waitingForTheDeviceIsShown_data() {
 }
 
 // While the run waits for the device (here its final flush, held in its first wait), the bar's tool tip says
-// so; Esc then ends the flush at that wait, the copies whole, and the log says the run stopped while writing.
+// so; Esc then ends the flush once the held copies have their names, the copies whole, and the log says the
+// run stopped while writing.
 void TForm1Test::waitingForTheDeviceIsShown() {
     QFETCH(bool, stop);
     const QByteArray large = writeLargeThenSmall(); // under the first bound: waited for at the end
@@ -1141,7 +1142,9 @@ void TForm1Test::waitingForTheDeviceIsShown() {
         expected << QStringLiteral(
             "Stopped while the copies were written to the device: they are complete, but "
             "eject the device before unplugging it.");
-        QCOMPARE(DeviceWaitGate::waits.load(), 1);
+        // The held copies' data is still waited for, step by step (what is held is within the bound), so
+        // that they get their names whole; the names' settle and the rest are left to the system.
+        QCOMPARE(DeviceWaitGate::waits.load(), 3);
     } else {
         QVERIFY(DeviceWaitGate::waits.load() > 1);
     }

@@ -170,9 +170,9 @@ Expected<void> TemporaryFile::remove() {
     return removed;
 }
 
-void TemporaryFile::published() {
+UniqueFd TemporaryFile::published() {
     m_writer.reset();
-    m_lock.reset();
+    return std::move(m_lock);
 }
 
 } // namespace carrytune

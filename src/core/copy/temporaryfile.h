@@ -65,8 +65,9 @@ public:
     // Removes the file from its folder (if it is still ours) and unlocks it; a System failure when the
     // removal fails (the file is unlocked all the same, and a later sweep removes it).
     Expected<void> remove();
-    // The file was given its final name: forget the temporary one and unlock.
-    void published();
+    // The file was given its final name: forget the temporary one. Answers the file's locked descriptor,
+    // which the caller may keep to know the file by (closing it unlocks).
+    UniqueFd published();
 
 private:
     // False once published or removed, and for a file moved from.

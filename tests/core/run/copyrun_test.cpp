@@ -516,31 +516,103 @@ TEST(copyrun_test, AnExceptionEndsTheRunWithTheSummaryAndItsMessage) {
     EXPECT_EQ(run.log, (Lines{"Err: missing.mp3", summaryLine(1, 3), "something broke"}));
 }
 
-// A failing flush can't be provoked on a real disk here: the seam gives one.
-TEST(copyrun_test, AFlushErrorIsLoggedBeforeTheSummary) {
+// A device that fails to take what was written: a failing syncfs can't be provoked on a real disk here, the
+// seam gives one. A failed settle of the copies' data fails every copy it covered, and none gets its name; a
+// failed settle of their names fails the copies just named, which lose their names again (a write error
+// after a file was named used to leave it named and counted); a failure at the very end, after both, is
+// reported for the folder. Either way one settle covers both files, not one per file.
+TEST(copyrun_test, AFailedSettleFailsTheCopiesItCovered) {
+    auto ext4 = test::TestMount::ext4(16 << 20);
+    if (!ext4.available()) {
+        GTEST_SKIP() << ext4.why();
+    }
     Fixture f;
-    test::SysCallSeam seam;
-    static int flushes;
-    flushes = 0;
-    seam.calls().syncfs = [](int) {
-        ++flushes;
-        errno = EIO;
-        return -1;
+    // The missing entry's line waits for a.mp3's outcome, which comes with the batch's.
+    const auto playlist = f.playlist("list.pls", pls({"a.mp3", "missing.mp3", "b.mp3"}));
+    const std::string dest = ext4.path() + "/dest";
+    const Lines bothFailed{"Err: a.mp3 (Input/output error)", "Err: missing.mp3",
+                           "Err: b.mp3 (Input/output error)", summaryLine(0, 3)};
+    struct Case {
+        const char* what;
+        int failing; // the syncfs that fails, from 1
+        Lines log;
+        Lines left;
     };
-    const auto playlist = f.playlist("list.pls", pls({"a.mp3", "b.mp3"}));
-    const auto run = runInto(playlist, f.dest);
-    EXPECT_EQ(flushes, 1); // once per file system, not per file
-    EXPECT_EQ(run.log, (Lines{"Err: " + f.dest + " (Input/output error)", summaryLine(2, 2)}));
-    EXPECT_EQ(run.result().errors, 1u);
-
-    const auto rerun = runInto(playlist, f.dest);
-    EXPECT_EQ(flushes, 1) << "nothing copied, nothing to flush";
-    EXPECT_EQ(rerun.log, Lines{summaryLine(2, 2)});
+    for (const auto& c :
+         {Case{"the data's", 1, bothFailed, {}}, Case{"the names'", 2, bothFailed, {}},
+          Case{"the last",
+               3,
+               {"Err: missing.mp3", "Err: " + dest + " (Input/output error)", summaryLine(2, 3)},
+               {"a.mp3", "b.mp3"}}}) {
+        test::removeTree(dest);
+        test::makeFolders(dest);
+        test::SysCallSeam seam;
+        static int flushes, failing;
+        flushes = 0;
+        failing = c.failing;
+        seam.calls().syncfs = [](int fd) {
+            if (++flushes == failing) {
+                errno = EIO;
+                return -1;
+            }
+            return sys::realTable().syncfs(fd);
+        };
+        const auto run = runInto(playlist, dest);
+        EXPECT_EQ(run.log, c.log) << c.what;
+        EXPECT_EQ(run.result().errors, c.log.size() - 1) << c.what;
+        EXPECT_EQ(test::listFolder(dest), c.left) << c.what;
+        EXPECT_EQ(flushes, c.failing) << c.what;
+    }
 }
 
-// A stop while the run waits for the device at its end ends the wait there: the copies stay, whole, what is
-// left of the flush is left to the system, and the run tells it stopped while flushing. While it waited, its
-// progress said so.
+// A stick pulled out while a run waits, its copies written but not settled: what the device holds then is
+// the image of the file system at that moment. ext4 writes names within its commit interval (1 s here),
+// delayed data much later: the small copies used to be named at once and so lay there empty. Every name the
+// image holds must name the whole copy.
+TEST(copyrun_test, APulledStickHoldsNoNamedFileWithoutItsData) {
+    auto ext4 = test::TestMount::ext4(16 << 20, "commit=1");
+    if (!ext4.available()) {
+        GTEST_SKIP() << ext4.why();
+    }
+    Fixture f;
+    const std::string dest = ext4.path() + "/dest";
+    test::makeFolders(dest);
+    Lines entries;
+    for (int i = 1; i <= 10; ++i) {
+        const std::string name = "s" + std::to_string(100 + i) + ".mp3";
+        test::writeFile(f.music + "/" + name, test::noiseBytes(100'000, static_cast<unsigned>(i)));
+        entries.push_back(name);
+    }
+    const auto playlist = f.playlist("list.pls", pls(entries));
+    const std::string image = f.root / "pulled.img";
+    std::size_t done = 0;
+    CopyRunHooks hooks;
+    hooks.afterEntry = [&] { // the run waits after the last copy; the stick is pulled meanwhile
+        if (++done == entries.size()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            ASSERT_EQ(test::runCommand("cp --sparse=always '" + ext4.image() + "' '" + image + "'"), 0);
+        }
+    };
+    const auto run = runInto(playlist, dest, hooks);
+    EXPECT_EQ(run.log, Lines{summaryLine(10, 10)});
+    // The image as the stick would hold it: the journal replayed, then each file's size as the device has it.
+    ASSERT_LE(test::runCommand("e2fsck -fy '" + image + "' >/dev/null 2>&1"), 1);
+    std::string listing;
+    ASSERT_EQ(test::runCommand("debugfs -R 'ls -p /dest' '" + image + "' 2>/dev/null", &listing), 0);
+    std::size_t named = 0;
+    for (std::size_t at = 0; (at = listing.find(".mp3/", at)) != std::string::npos; ++at, ++named) {
+        const std::size_t nameStart = listing.rfind('/', at) + 1;
+        const std::string name = listing.substr(nameStart, at + 4 - nameStart);
+        const std::string size = listing.substr(at + 5, listing.find('/', at + 5) - at - 5);
+        EXPECT_EQ(size, "100000") << name << " is named on the stick without its data";
+    }
+    EXPECT_LE(named, entries.size());
+}
+
+// A stop while the run waits for the device at its end: the copies held for their names still get them once
+// their data is on the device (what is held is within the bound, which is what a stop may cost), and the rest
+// of the flush, the names' settle included, is left to the system; the run tells it stopped while flushing.
+// While it waited, its progress said so.
 TEST(copyrun_test, AStopDuringTheFinalFlushEndsTheWait) {
     Fixture f;
     struct statfs fs {};
@@ -583,8 +655,8 @@ TEST(copyrun_test, AStopDuringTheFinalFlushEndsTheWait) {
     EXPECT_EQ(run.log,
               (Lines{summaryLine(2, 2), "Stopped while the copies were written to the device: they are "
                                         "complete, but eject the device before unplugging it."}));
-    EXPECT_EQ(waits, 1) << "waited on after the stop";
-    EXPECT_EQ(flushes, 0) << "flushed after the stop";
+    EXPECT_EQ(waits, 3) << "the held data's steps, each waited for";
+    EXPECT_EQ(flushes, 1) << "the data's settle, and no more after the stop";
     EXPECT_TRUE(waitShown);
     EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "big.mp3"}));
     EXPECT_TRUE(test::readFile(f.dest + "/big.mp3") == test::readFile(f.music + "/big.mp3"));
