@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev                 # core and command-line tests
-    qt6-base-dev                 # Qt 6 Widgets, Test, uic, moc, the JPEG plugin
+    qt6-base-dev                 # Qt 6 Widgets, DBus (desktop notifications), Test, uic, moc, the JPEG plugin
     libexpat1-dev                # the XML parser of the WPL and XSPF readers
     libexpected-dev              # tl::expected, the core's answer for what may fail
     fonts-dejavu-core            # a sans font for the offscreen windows

@@ -3,8 +3,8 @@
 // Prints the log lines the window would show, one per line on standard output; a run stopped by SIGINT or
 // SIGTERM ends with the summary so far and the line saying it was stopped. Exit status: 0 when no "Err: "
 // line was written, 1 when some were (or the run failed), 2 when the run could not start, 3 when the log
-// could not be written (a full disk: said on standard error; the copies go on), 130 when stopped by SIGINT or
-// SIGTERM.
+// could not be written (a full disk: said on standard error; the copies go on), 4 when the run stopped
+// because its destination was no longer mounted (or moved away), 130 when stopped by SIGINT or SIGTERM.
 
 #include "options.h"
 #include "run/copyrun.h"
@@ -22,6 +22,7 @@ constexpr int exitClean = 0;
 constexpr int exitErrors = 1;
 constexpr int exitCannotStart = 2;
 constexpr int exitLogUnwritten = 3;
+constexpr int exitDestinationGone = 4;
 constexpr int exitInterrupted = 130;
 
 volatile std::sig_atomic_t stopSignal = 0;
@@ -125,6 +126,9 @@ int main(int argc, char** argv) {
         return exitCannotStart;
     }
     using Ending = carrytune::RunReport::Ending;
+    if (report->ending == Ending::DestinationGone) {
+        return exitDestinationGone;
+    }
     if (report->ending == Ending::Stopped || report->ending == Ending::StoppedWhileFlushing) {
         return exitInterrupted;
     }

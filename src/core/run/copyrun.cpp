@@ -2,6 +2,7 @@
 
 #include "copy/filecopy.h"
 #include "fs/paths.h"
+#include "fs/syscalls.h"
 #include "lookup/destinationfolder.h"
 #include "lookup/entryresolver.h"
 #include "playlist/entrylist.h"
@@ -76,6 +77,7 @@ private:
     std::optional<std::string> resolve(std::size_t index);
     Outcome copy(std::size_t index, const std::string& source);
     Outcome nameTaken(std::size_t index, const std::string& source, std::size_t earlier);
+    Outcome there(std::size_t index, const std::string& source, const std::string& name);
     void finish();
 
     void entryDone(std::size_t index);
@@ -91,11 +93,15 @@ private:
     }
     // Every line goes out through here, with control characters shown escaped (see logtext.h).
     void log(const std::string& line) const { m_hooks.log(escapeControls(line)); }
-    bool stopRequested() const { return m_hooks.stopRequested && m_hooks.stopRequested(); }
-
-    std::string destination() const {
-        return m_hooks.destination ? m_hooks.destination() : m_start.destination;
+    // A stop asked for, or the destination gone (looked at no more than once per destinationCheckInterval).
+    bool stopRequested() {
+        return (m_hooks.stopRequested && m_hooks.stopRequested()) || destinationGone(false);
     }
+    // True once the destination's path no longer leads to the folder the run holds; now: look at it now.
+    bool destinationGone(bool now);
+
+    // Half the "at least once a second" a user is promised, so that a slow stat still keeps it.
+    static constexpr std::chrono::milliseconds destinationCheckInterval{500};
 
     RunStart& m_start;
     const CopyRunHooks& m_hooks;
@@ -109,9 +115,18 @@ private:
     RunProgress m_progress;
     std::chrono::steady_clock::time_point m_waitStarted; // of the wait under way or the last one
     std::chrono::steady_clock::time_point m_waitEnded;
+    std::chrono::steady_clock::time_point m_destinationChecked;
+    bool m_destinationGone = false;
+    std::uint64_t m_bytesBefore = 0; // of the files copied before the one under way
 };
 
 Expected<RunReport> CopyRun::run() {
+    if (auto opened = m_destination.open(std::move(m_start.destinationFolder), m_start.destination);
+        !opened) {
+        return fail(Failure::system(
+            opened.error().error, messages::unreadableDestination(m_start.destination, opened.error().text)));
+    }
+    m_destinationChecked = std::chrono::steady_clock::now();
     try {
         if (auto read = readList(); !read) {
             if (!read.error().isStop()) {
@@ -142,6 +157,10 @@ Expected<void> CopyRun::readList() {
         return fail(std::move(list.error()));
     }
     m_list = std::move(*list);
+    if (m_list.size() ==
+        0) { // a binary file under a playlist's name reads as no entries, as does an empty list
+        return fail(Failure::of(Failure::Kind::Other, messages::noEntries(m_start.playlist)));
+    }
     m_resolver.emplace(m_start.playlistFolder.get(), m_start.kind->spelling);
     m_progress = {};
     m_progress.entries = m_list.size();
@@ -178,20 +197,18 @@ std::optional<std::string> CopyRun::resolve(std::size_t index) {
 CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
     const std::string_view entry = m_list[index];
     const std::string name(extractFileName(source));
-    const auto destDir = m_destination.open(destination());
-    if (!destDir) {
-        log(messages::failedEntry(entry, destDir.error().text));
-        return Outcome::Error;
-    }
     const auto holder = m_destination.holder(name);
     if (holder.kind == DestinationFolder::Holder::Kind::Other) {
-        return Outcome::Found;
+        return there(index, source, name);
+    }
+    if (holder.kind == DestinationFolder::Holder::Kind::None && destinationGone(true)) {
+        return Outcome::Interrupted; // no new file goes into a folder the user no longer sees there
     }
     if (holder.kind == DestinationFolder::Holder::Kind::Made) {
         return nameTaken(index, source, holder.entry);
     }
     const auto copied =
-        m_copier.copy(m_start.playlistFolder.get(), source, *destDir, m_destination.id(), name,
+        m_copier.copy(m_start.playlistFolder.get(), source, m_destination.fd(), m_destination.id(), name,
                       [this](std::uint64_t done, std::uint64_t total) { return copyProgress(done, total); });
     if (!copied && copied.error().isStop()) {
         return Outcome::Interrupted;
@@ -202,7 +219,21 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
     }
     m_destination.addMade(name, index);
     m_flushList.add(m_destination.device(), m_destination.path());
+    m_bytesBefore = m_progress.bytesCopied;
+    ++m_progress.filesCopied;
     return Outcome::Found;
+}
+
+// An entry whose name a file the run did not make holds: found when that file is a copy of the entry's (an
+// earlier run's), an error otherwise. The file is left as it is either way.
+CopyRun::Outcome CopyRun::there(std::size_t index, const std::string& source, const std::string& name) {
+    struct stat sourceStat {};
+    if (sys::fstatat(m_start.playlistFolder.get(), source.c_str(), &sourceStat, 0) == 0 &&
+        m_destination.holdsCopyOf(name, sourceStat)) {
+        return Outcome::Found;
+    }
+    log(messages::differentFile(m_list[index]));
+    return Outcome::Error;
 }
 
 // An entry whose name this run has already made a file under, for the earlier entry: found when that is the
@@ -229,11 +260,29 @@ void CopyRun::finish() {
             m_copier.writeBehind(), [this](const std::string& line) { log(line); }, m_report.errors)) {
         m_report.ending = RunReport::Ending::StoppedWhileFlushing;
     }
+    if (destinationGone(true)) {
+        m_report.ending = RunReport::Ending::DestinationGone;
+    }
     m_report.entries = m_list.size();
     log(messages::summary(m_report.found, m_report.entries));
-    if (m_report.ending != RunReport::Ending::Finished) {
+    if (m_report.ending == RunReport::Ending::DestinationGone) {
+        log(messages::destinationGone());
+    } else if (m_report.ending != RunReport::Ending::Finished) {
         log(messages::stopped(m_report.ending == RunReport::Ending::StoppedWhileFlushing));
     }
+}
+
+bool CopyRun::destinationGone(bool now) {
+    if (m_destinationGone) {
+        return true;
+    }
+    const auto at = std::chrono::steady_clock::now();
+    if (!now && at - m_destinationChecked < destinationCheckInterval) {
+        return false;
+    }
+    m_destinationChecked = at;
+    m_destinationGone = destinationMoved(m_start);
+    return m_destinationGone;
 }
 
 void CopyRun::entryDone(std::size_t index) {
@@ -251,6 +300,7 @@ bool CopyRun::copyProgress(std::uint64_t done, std::uint64_t total) {
         endWaitStretch();
         m_progress.fileDone = done;
         m_progress.fileSize = total;
+        m_progress.bytesCopied = m_bytesBefore + done;
         m_hooks.progress(m_progress);
     }
     return !stopRequested();
