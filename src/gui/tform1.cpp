@@ -43,7 +43,7 @@ namespace {
 constexpr int reportIntervalMs = 50;
 // Lines go into the log this many at a time; after this long at it, this thread answers other events
 // before it appends more.
-constexpr qsizetype linesPerBlock = 20000;
+constexpr qsizetype linesPerBlock = 4000;
 constexpr qint64 appendBudgetMs = 40;
 // A run that has been waiting for its device this long says so; shorter waits pass unmentioned.
 constexpr std::chrono::milliseconds deviceWaitShown{250};
@@ -383,10 +383,15 @@ void TForm1::askBeforeClosing() {
     CloseQuestion = question;
     connect(question, &QMessageBox::finished, this, [this, question, stop] {
         CloseQuestion = nullptr;
-        if (question->clickedButton() == stop && m_running) {
+        if (question->clickedButton() != stop) {
+            return;
+        }
+        if (m_running) {
             // The window closes once the run has stopped and the window is restored.
             m_closeRequested = true;
             m_run.requestStop();
+        } else {
+            close(); // the run ended while the question was asked
         }
     });
     question->open();

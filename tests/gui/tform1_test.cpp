@@ -337,6 +337,7 @@ private slots:
     void progressMovesWithinALargeFile();
     void stopEndsARunAndRemovesThePartialCopy_data();
     void stopEndsARunAndRemovesThePartialCopy();
+    void closingAfterTheRunEndedUnderTheQuestion();
     void windowAnswersDuringARun();
     void waitingForTheDeviceIsShown_data();
     void waitingForTheDeviceIsShown();
@@ -1169,6 +1170,35 @@ void TForm1Test::stopEndsARunAndRemovesThePartialCopy() {
         QCOMPARE(closed.count(), 0);
         QVERIFY(m_form->isVisible());
     }
+}
+
+// A run that ends while the question before closing is asked leaves the answer "Stop and close" its
+// meaning: the window closes (it used to stay open, waiting for a run that was already over).
+void TForm1Test::closingAfterTheRunEndedUnderTheQuestion() {
+    writeLargeThenSmall();
+    QVERIFY(QDir().mkpath(path("dest")));
+    m_form->Edit1->setText(path("lists/party.pls"));
+    m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest")));
+    QSignalSpy closed(m_form.get(), &TForm1::closed);
+    {
+        RunHold inFile(*m_form, [](const carrytune::RunProgress& p) { return p.fileSize > 0; });
+        QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(inFile.reached(), 30000);
+        QVERIFY(!m_form->close());
+        QTRY_VERIFY(m_form->CloseQuestion != nullptr && m_form->CloseQuestion->isVisible());
+        inFile.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+    }
+    QVERIFY(m_form->CloseQuestion != nullptr);
+    const auto buttons = m_form->CloseQuestion->buttons();
+    const auto stop = std::find_if(buttons.begin(), buttons.end(), [](QAbstractButton* b) {
+        return b->text() == QLatin1String("Stop and close");
+    });
+    QVERIFY(stop != buttons.end());
+    QTest::mouseClick(*stop, Qt::LeftButton);
+    QTRY_COMPARE(closed.count(), 1);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(logLines(*m_form).back(), QStringLiteral("Всего 2 файлов из 2"));
 }
 
 // While a run is held in the middle of a file, this thread goes on: the About window opens, the list opens
