@@ -5,8 +5,8 @@
 // answering (the largest gap between ticks of a 10 ms timer, in ms), the log's line count, the ms from the
 // progress bar's end to the window's restoring (the wait after the last copy), how far the bar ran ahead of
 // the device at most, in MiB ("-" without --device), and the seconds from the click to the summary line
-// being shown: the log painted with its last line the summary. With --choose-in-dialog the playlist is first chosen
-// in the open dialog, as a user does, so that the dialog's last folder is the playlist's folder (give
+// being shown: the log painted with its last line the summary. With --choose-in-dialog the playlist is first
+// chosen in the open dialog, as a user does, so that the dialog's last folder is the playlist's folder (give
 // DESTINATION as that folder to copy beside the playlist). With --device the block device NAME ("loop3")
 // is watched at each tick: the bytes it has written since the click (/sys/block/NAME/stat), against the
 // bar's share of N, the bytes the run copies.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs with apt-get whatever Carrytune's build, tests and window need and this machine lacks.
-# Usage: scripts/install-deps.sh [--run]   (--run adds what showing the window without a display needs)
+# Usage: scripts/install-deps.sh [--run]   (--run adds what showing the window without a display needs, and
+# what scripts/screenshots.sh needs)
 set -euo pipefail
 
 packages=(
@@ -20,6 +21,7 @@ packages=(
 )
 if [[ "${1:-}" == "--run" ]]; then
     packages+=(xvfb xauth)
+    packages+=(openbox imagemagick) # scripts/screenshots.sh: a window manager for the frames, import for the pictures
 fi
 
 missing=()
