@@ -18,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QStandardPaths>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTimer>
 #include <cstdio>
@@ -111,6 +113,7 @@ std::optional<Options> parse(const QStringList& args) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    QStandardPaths::setTestModeEnabled(true); // the user's remembered places stay as they are
     const QStringList args = QApplication::arguments();
     const auto options = parse(args);
     if (!options) {
