@@ -300,7 +300,7 @@ TEST(copyrun_test, RunsThatCantStartSayWhyAndLogNothing) {
                   "not a playlist: no entries read: " + f.music + "/none.pls"},
              Case{f.playlist("binary.pls", std::string("\x7F"
                                                        "ELF\x02\x01\x01\0\0\0\xFF\xFE",
-                                                       14)),
+                                                       12)),
                   f.dest, "not a playlist: no entries read: " + f.music + "/binary.pls"},
              Case{f.playlist("empty.xspf", ""), f.dest,
                   "not a playlist: no entries read: " + f.music + "/empty.xspf"},
