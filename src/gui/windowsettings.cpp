@@ -1,5 +1,6 @@
 #include "windowsettings.h"
 
+#include <QFile>
 #include <QSettings>
 
 namespace {
@@ -24,6 +25,8 @@ WindowSettings WindowSettings::load() {
     for (const Option& option : options()) {
         loaded.*option.field = settings.value(QLatin1String(option.key), loaded.*option.field).toBool();
     }
+    loaded.musicFolder = settings.value(QStringLiteral("run/musicFolder")).toString();
+    loaded.codePage = settings.value(QStringLiteral("run/codePage")).toString();
     if (loaded.rememberPlaces) {
         loaded.lastPlaylist = settings.value(QStringLiteral("last/playlist")).toString();
         loaded.lastDestination = settings.value(QStringLiteral("last/destination")).toByteArray();
@@ -37,6 +40,8 @@ void WindowSettings::save() const {
     for (const Option& option : options()) {
         settings.setValue(QLatin1String(option.key), this->*option.field);
     }
+    settings.setValue(QStringLiteral("run/musicFolder"), musicFolder);
+    settings.setValue(QStringLiteral("run/codePage"), codePage);
     if (rememberPlaces) {
         settings.setValue(QStringLiteral("last/playlist"), lastPlaylist);
         settings.setValue(QStringLiteral("last/destination"), lastDestination);
@@ -49,5 +54,7 @@ void WindowSettings::save() const {
 carrytune::RunOptions WindowSettings::runOptions() const {
     carrytune::RunOptions run;
     // A run option's line goes here: run.someOption = someOption;
+    run.musicFolder = QFile::encodeName(musicFolder).toStdString();
+    run.codePage = codePage.toStdString();
     return run;
 }

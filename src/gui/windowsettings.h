@@ -5,7 +5,8 @@
 //
 // A new setting that a run takes: a bool here with its default, its row in the table in windowsettings.cpp
 // (key and check box), the check box in settingsdialog.ui, and a line in runOptions(). See README's "Where to
-// change what".
+// change what". The two settings for playlists made on Windows are text, not check boxes: they are loaded,
+// saved and shown by name.
 
 #include "run/runoptions.h"
 
@@ -17,6 +18,11 @@ struct WindowSettings {
     // Options, each a check box in the dialog.
     bool rememberPlaces = true; // the last playlist and destination are shown again at the next start
     bool notifyWhenDone = true; // a desktop notification when a run ends while the window is not active
+
+    // Playlists made on Windows (RunOptions::musicFolder and codePage): the folder holding a Windows drive's
+    // content, empty for none; the code page playlists are read in, empty to find it from their text.
+    QString musicFolder;
+    QString codePage;
 
     // What was used last; empty when none (or rememberPlaces is off).
     QString lastPlaylist;

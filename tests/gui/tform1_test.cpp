@@ -8,6 +8,7 @@
 #include "tdirectorylistbox.h"
 #include "tdrivecombobox.h"
 #include "testmount.h"
+#include "text/codepage.h"
 #include "tform1.h"
 #include "tform2.h"
 #include "volumes.h"
@@ -17,6 +18,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -358,6 +360,12 @@ private slots:
     void progressTellsTheFileAndThePace();
     void severalPlaylistsRunOneAfterAnother();
     void placesAndSettingsAreRemembered();
+    void windowsSettingsReachTheRun_data();
+    void windowsSettingsReachTheRun();
+    void windowsSettingsSurviveARestart();
+    void codePageIsCheckedAtAccept_data();
+    void codePageIsCheckedAtAccept();
+    void windowsSettingsAreKeyboardReachable();
     void saveLogWritesWhatTheLogShows();
     void theEndOfARunInTheBackgroundIsNotified();
     void openDestinationOpensTheLastRunsFolder();
@@ -367,6 +375,10 @@ private slots:
 
 private:
     QString path(const QString& relative) const { return m_dir->filePath(relative); }
+    // Opens the window's settings with "Settings…", lets change set the dialog and presses OK; false when the
+    // dialog refused it: refused is then shown the dialog, which is cancelled after.
+    bool changeSettings(const std::function<void(SettingsDialog&)>& change,
+                        const std::function<void(SettingsDialog&)>& refused = {});
     // Writes a large file, a small one and a playlist naming both (in that order) as lists/party.pls.
     QByteArray writeLargeThenSmall();
     // Copies count small files into destination, first cancelling the dialog opened on dialogFolder when one
@@ -1704,6 +1716,260 @@ void TForm1Test::placesAndSettingsAreRemembered() {
     QCOMPARE(next.DirectoryListBox->highlighted(), QFile::encodeName(path("dest")));
     QVERIFY(!next.settings().notifyWhenDone);
     QVERIFY(next.settings().rememberPlaces);
+}
+
+bool TForm1Test::changeSettings(const std::function<void(SettingsDialog&)>& change,
+                                const std::function<void(SettingsDialog&)>& refused) {
+    bool shown = false;
+    bool accepted = false;
+    QTimer::singleShot(0, m_form.get(), [&] {
+        auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        shown = true;
+        change(*dialog);
+        dialog->Buttons->button(QDialogButtonBox::Ok)->click();
+        accepted = !dialog->isVisible();
+        if (!accepted) {
+            if (refused) {
+                refused(*dialog);
+            }
+            dialog->reject();
+        }
+    });
+    QTest::mouseClick(m_form->SettingsButton, Qt::LeftButton);
+    return shown && accepted;
+}
+
+// The music folder and the code page chosen in the settings are what the next run reads the playlist with:
+// a drive's entry is found below the music folder only, and a CP1251 playlist read as KOI8-R names other
+// files.
+void TForm1Test::windowsSettingsReachTheRun_data() {
+    QTest::addColumn<QString>("playlist");    // below the test's folder, or absolute
+    QTest::addColumn<QString>("musicFolder"); // below the test's folder; empty: none
+    QTest::addColumn<QString>("codePage");    // as typed in the combo box
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QStringList>("copied");
+
+    const QString cp1251 = QStringLiteral(CARRYTUNE_TEST_DATA "/codepages/cp1251.m3u");
+    const QStringList cp1251Files{QStringLiteral("Кино - Группа крови.mp3"),
+                                  QStringLiteral("Сплин - Выхода нет.mp3")};
+    QStringList asKoi8; // the entries of cp1251.m3u, read in KOI8-R
+    const auto koi8 = carrytune::CodePage::open("KOI8-R");
+    QVERIFY(koi8);
+    const QList<QByteArray> lines = readFile(cp1251).split('\n');
+    QCOMPARE(lines.size(), 6); // #EXTM3U, then #EXTINF and the entry twice, and the end
+    for (const int entry : {2, 4}) {
+        const QByteArray bytes = lines[entry].chopped(1); // without its \r
+        const auto text = koi8->toUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        QVERIFY(text);
+        asKoi8 << "Err: " + QString::fromStdString(*text);
+    }
+
+    QTest::newRow("drive entry without a music folder")
+        << "Home/list.m3u"
+        << ""
+        << "Automatic"
+        << QStringList({QStringLiteral("Err: E:\\Muzika\\song.mp3"), QStringLiteral("Всего 0 файлов из 1")})
+        << QStringList();
+    QTest::newRow("drive entry below the music folder")
+        << "Home/list.m3u"
+        << "E"
+        << "Automatic" << QStringList({QStringLiteral("Всего 1 файлов из 1")}) << QStringList({"song.mp3"});
+    QTest::newRow("CP1251 found from the text")
+        << cp1251 << ""
+        << "Automatic" << QStringList({QStringLiteral("Всего 2 файлов из 2")}) << cp1251Files;
+    QTest::newRow("CP1251 typed in small letters")
+        << cp1251 << ""
+        << "cp1251" << QStringList({QStringLiteral("Всего 2 файлов из 2")}) << cp1251Files;
+    QTest::newRow("CP1251 read as KOI8-R")
+        << cp1251 << ""
+        << "KOI8-R" << (asKoi8 << QStringLiteral("Всего 0 файлов из 2")) << QStringList();
+}
+
+void TForm1Test::windowsSettingsReachTheRun() {
+    QFETCH(QString, playlist);
+    QFETCH(QString, musicFolder);
+    QFETCH(QString, codePage);
+    QFETCH(QStringList, log);
+    QFETCH(QStringList, copied);
+    writeFile(path("E/Muzika/song.mp3"), "song");
+    writeFile(path("Home/list.m3u"), "E:\\Muzika\\song.mp3\r\n");
+    QVERIFY(QDir().mkpath(path("dest")));
+
+    QVERIFY(changeSettings([&](SettingsDialog& dialog) {
+        dialog.MusicFolder->setText(musicFolder.isEmpty() ? QString() : path(musicFolder));
+        dialog.CodePage->setCurrentText(codePage);
+    }));
+    m_form->Edit1->setText(QDir::isAbsolutePath(playlist) ? playlist : path(playlist));
+    m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest")));
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+    QCOMPARE(logLines(*m_form), log);
+    QCOMPARE(filesIn(path("dest")), copied);
+}
+
+// The music folder and the code page come back in the next session's window and its dialog; set back to none
+// and "Automatic", they stay so.
+void TForm1Test::windowsSettingsSurviveARestart() {
+    struct Step {
+        QString musicFolder;
+        QString codePage; // as typed
+        QString kept;     // as kept
+        QString shown;    // in the next dialog
+    };
+    for (const Step& step :
+         {Step{path("E"), "KOI8-R", "KOI8-R", "KOI8-R"},
+          Step{path("Windows drive/F"), "cp866", "cp866", "cp866"}, Step{{}, "Automatic", {}, "Automatic"}}) {
+        QVERIFY(changeSettings([&](SettingsDialog& dialog) {
+            dialog.MusicFolder->setText(step.musicFolder);
+            dialog.CodePage->setCurrentText(step.codePage);
+        }));
+        TForm1 next;
+        QCOMPARE(next.settings().musicFolder, step.musicFolder);
+        QCOMPARE(next.settings().codePage, step.kept);
+        const carrytune::RunOptions run = next.settings().runOptions();
+        QCOMPARE(QFile::decodeName(QByteArray::fromStdString(run.musicFolder)), step.musicFolder);
+        QCOMPARE(QString::fromStdString(run.codePage), step.kept);
+        SettingsDialog dialog;
+        dialog.showSettings(next.settings());
+        QCOMPARE(dialog.MusicFolder->text(), step.musicFolder);
+        QCOMPARE(dialog.CodePage->currentText(), step.shown);
+    }
+}
+
+// OK takes a code page the core reads, in any case, and "Automatic" or nothing for none; it refuses any other
+// name, saying why under the combo box, and the settings keep what they had.
+void TForm1Test::codePageIsCheckedAtAccept_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");    // when taken
+    QTest::addColumn<QString>("problem"); // empty when taken
+    QTest::newRow("Automatic") << "Automatic"
+                               << ""
+                               << "";
+    QTest::newRow("automatic in small letters") << "automatic"
+                                                << ""
+                                                << "";
+    QTest::newRow("nothing") << ""
+                             << ""
+                             << "";
+    QTest::newRow("listed") << "CP1252"
+                            << "CP1252"
+                            << "";
+    QTest::newRow("typed with spaces") << "  koi8-r "
+                                       << "koi8-r"
+                                       << "";
+    QTest::newRow("an iconv name") << "WINDOWS-1250"
+                                   << "WINDOWS-1250"
+                                   << "";
+    QTest::newRow("UTF-8 by another name") << "utf8"
+                                           << "utf8"
+                                           << "";
+    QTest::newRow("unknown") << "CP9999"
+                             << ""
+                             << "Unknown code page: CP9999";
+    QTest::newRow("not keeping ASCII") << "UTF-16"
+                                       << ""
+                                       << "Code page not read (it does not keep ASCII as it is): UTF-16";
+}
+
+void TForm1Test::codePageIsCheckedAtAccept() {
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, problem);
+    m_form->settings().codePage = QStringLiteral("CP866");
+    QString shownProblem;
+    bool hiddenBefore = false;
+    bool focused = false;
+    bool hiddenOnceChanged = false;
+    const bool accepted = changeSettings(
+        [&](SettingsDialog& dialog) {
+            hiddenBefore = dialog.CodePageProblem->isHidden();
+            dialog.CodePage->lineEdit()->clear();
+            QTest::keyClicks(dialog.CodePage->lineEdit(), typed);
+        },
+        [&](SettingsDialog& dialog) {
+            shownProblem = dialog.CodePageProblem->isVisible() ? dialog.CodePageProblem->text() : QString();
+            focused = dialog.focusWidget() == dialog.CodePage ||
+                      dialog.focusWidget() == dialog.CodePage->lineEdit();
+            // Once the name is changed the message goes.
+            QTest::keyClick(dialog.CodePage->lineEdit(), Qt::Key_Backspace);
+            hiddenOnceChanged = dialog.CodePageProblem->isHidden();
+        });
+    QVERIFY(hiddenBefore);
+    QCOMPARE(accepted, problem.isEmpty());
+    QCOMPARE(shownProblem, problem);
+    QCOMPARE(m_form->settings().codePage, problem.isEmpty() ? kept : QStringLiteral("CP866"));
+    if (!problem.isEmpty()) {
+        QVERIFY(focused);
+        QVERIFY(hiddenOnceChanged);
+        QCOMPARE(WindowSettings::load().codePage, QString());
+    }
+}
+
+// The two fields have their mnemonics, Tab goes through them in order, and "Browse…" chooses the music
+// folder.
+void TForm1Test::windowsSettingsAreKeyboardReachable() {
+    QVERIFY(QDir().mkpath(path("E")));
+    SettingsDialog dialog(m_form.get());
+    dialog.showSettings(m_form->settings());
+    dialog.setModal(true);
+    dialog.show();
+    dialog.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&dialog));
+
+    const auto focusedName = [&dialog] { // the combo box's own line edit has the focus for it
+        const QWidget* focused = QApplication::focusWidget();
+        return focused == nullptr
+                   ? QString()
+                   : (focused->parentWidget() == dialog.CodePage ? dialog.CodePage : focused)->objectName();
+    };
+    // The fields' labels carry their mnemonics, and no two captions of the dialog share a letter.
+    QCOMPARE(dialog.MusicFolderLabel->buddy(), dialog.MusicFolder);
+    QCOMPARE(dialog.CodePageLabel->buddy(), dialog.CodePage);
+    QString letters;
+    for (const QString& caption :
+         {dialog.RememberPlaces->text(), dialog.NotifyWhenDone->text(), dialog.MusicFolderLabel->text(),
+          dialog.MusicFolderBrowse->text(), dialog.CodePageLabel->text()}) {
+        const qsizetype at = caption.indexOf(QLatin1Char('&'));
+        QVERIFY2(at >= 0 && at + 1 < caption.size(), qPrintable(caption));
+        const QChar letter = caption[at + 1].toLower();
+        QVERIFY2(!letters.contains(letter), qPrintable(caption));
+        letters += letter;
+    }
+    dialog.RememberPlaces->setFocus();
+    QTest::keyClick(&dialog, Qt::Key_M, Qt::AltModifier);
+    QTRY_COMPARE(focusedName(), QStringLiteral("MusicFolder"));
+    QTest::keyClick(&dialog, Qt::Key_C, Qt::AltModifier);
+    QTRY_COMPARE(focusedName(), QStringLiteral("CodePage"));
+
+    dialog.RememberPlaces->setFocus();
+    QStringList chain{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        chain << focusedName();
+    }
+    QCOMPARE(chain, QStringList({"RememberPlaces", "NotifyWhenDone", "MusicFolder", "MusicFolderBrowse",
+                                 "CodePage"}));
+
+    QString title;
+    QTimer chooser;
+    connect(&chooser, &QTimer::timeout, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (files == nullptr) {
+            return;
+        }
+        chooser.stop();
+        title = files->windowTitle();
+        files->setDirectory(path("E"));
+        files->selectFile(path("E"));
+        static_cast<QDialog*>(files)->accept();
+    });
+    chooser.start(10);
+    QTest::keyClick(dialog.MusicFolderBrowse, Qt::Key_Space);
+    QTRY_COMPARE(dialog.MusicFolder->text(), path("E"));
+    QCOMPARE(title, QStringLiteral("Music folder"));
 }
 
 void TForm1Test::saveLogWritesWhatTheLogShows() {
