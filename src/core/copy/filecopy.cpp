@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -45,6 +46,28 @@ bool sameStat(const struct stat& a, const struct stat& b) {
 
 // The text of a source refused for lying on a pseudo file system.
 constexpr const char* notStoredReason = "not a regular file on a storage device";
+
+// Copies smaller than this share ext4's preallocation for small files (its mb_stream_req, 16 blocks of 4 KiB)
+// and lie back to back while open for writing too.
+constexpr std::uint64_t packedBelow = 64 << 10;
+
+// A descriptor of the same file that does not hold it open for writing (O_PATH), or fd itself where none can
+// be had (no /proc). ext4 allocates a delayed file's blocks when the settle writes it back, and while a file
+// of packedBelow or more is open for writing it rounds the allocation up (to 128 KiB for a 100 kB file) in
+// case the file grows: the copies of a batch then lay apart on the device, each went out as a request of its
+// own, and a slow stick took 200 copies of 100 kB in 340 write requests and 1.5 times cp's time. Not open for
+// writing, they are allocated back to back, as the files cp leaves behind, and go out merged: about 190
+// requests. Smaller copies keep their writer: held by O_PATH, 10,000 copies of 4 KiB within a disk took 15%
+// longer. See docs/writebehind.md.
+UniqueFd holdUnwritable(UniqueFd fd, std::uint64_t size) {
+    if (size < packedBelow) {
+        return fd;
+    }
+    char procPath[64];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd.get());
+    UniqueFd path(sys::openat(AT_FDCWD, procPath, O_PATH | O_CLOEXEC));
+    return path ? std::move(path) : std::move(fd);
+}
 
 // How many copies may be held for their names at once: each holds a descriptor, and the process needs most
 // of its share for everything else.
@@ -219,10 +242,11 @@ Expected<FileCopier::Held> FileCopier::writeAnonymous(Target& target) {
     Held held;
     held.onDevice = write.dataOnDevice();
     write.kept();
-    held.file = std::move(out);
+    const auto size = static_cast<std::uint64_t>(target.sourceStat.st_size);
+    held.file = held.onDevice ? std::move(out) : holdUnwritable(std::move(out), size);
     held.name = target.name;
     held.device = target.destFolder.device;
-    held.size = static_cast<std::uint64_t>(target.sourceStat.st_size);
+    held.size = size;
     held.mtime = target.sourceStat.st_mtim;
     return held;
 }

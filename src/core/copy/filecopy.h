@@ -116,8 +116,8 @@ private:
     struct Held {
         std::size_t token = 0;
         std::string name;
-        dev_t device = 0;                       // the destination's
-        UniqueFd file;                          // the copy, under no name; a named temporary's once named
+        dev_t device = 0; // the destination's
+        UniqueFd file;    // the copy, under no name (O_PATH); a named temporary's once named
         std::optional<TemporaryFile> temporary; // a named temporary, locked, until it has its name
         std::uint64_t size = 0;
         struct timespec mtime {}; // the copy's, to know it by where inode numbers don't last
