@@ -178,7 +178,9 @@ void TDriveComboBoxTest::popupReadsTheVolumesAgain() {
 
     m_combo->showPopup();
     QCOMPARE(m_combo->count(), 3);
-    QCOMPARE(m_combo->itemText(2), m_b->path() + QStringLiteral("  (STICK)"));
+    // its size may already be there: the question runs on a thread of its own
+    QVERIFY2(m_combo->itemText(2).startsWith(m_b->path() + QStringLiteral("  (STICK")),
+             qPrintable(m_combo->itemText(2)));
     QCOMPARE(m_combo->currentIndex(), 1);
     m_combo->hidePopup();
 
