@@ -81,13 +81,19 @@ void TDriveComboBox::showSpaces() {
             setItemText(static_cast<int>(i), text);
         }
     }
-    // A volume shown "not answering" is looked at once a second more: a slow one (a disk spinning up, a
-    // machine under load) then shows its size when it answers, not only the next time the list is opened.
-    if (m_probe.answered()) {
+    // Decided on the answers just shown, never on a later look: an answer that comes in between is shown at
+    // the next poll. A volume shown "not answering" is looked at once a second more: a slow one (a disk
+    // spinning up, a machine under load) then shows its size when it answers, not only when the list is
+    // opened again.
+    const auto waiting = [&spaces](VolumeSpace::State state) {
+        return std::any_of(spaces.begin(), spaces.end(),
+                           [state](const VolumeSpace& space) { return space.state == state; });
+    };
+    if (!waiting(VolumeSpace::State::Asking) && !waiting(VolumeSpace::State::NotAnswering)) {
         m_poll.stop();
         return;
     }
-    m_poll.setInterval(m_probe.settled() ? 1000 : 50);
+    m_poll.setInterval(waiting(VolumeSpace::State::Asking) ? 50 : 1000);
     if (!m_poll.isActive()) {
         m_poll.start();
     }
