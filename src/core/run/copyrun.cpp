@@ -6,8 +6,11 @@
 #include "lookup/entryresolver.h"
 #include "playlist/entrylist.h"
 #include "playlist/playlistfile.h"
+#include "run/dryrun.h"
 #include "run/logtext.h"
+#include "run/roomcheck.h"
 #include "run/runmessages.h"
+#include "run/runplan.h"
 #include "run/runstart.h"
 
 #include <cerrno>
@@ -72,6 +75,9 @@ private:
 
     // Reads the playlist; a failure is why the run can't start, a stop ends it at once.
     Expected<void> readList();
+    // Works out what the run would do (runplan.h); a failure is why it can't start, a stop ends it at once.
+    Expected<void> makePlan();
+    void dryRun();
     void loop();
     std::optional<std::string> resolve(std::size_t index);
     Outcome copy(std::size_t index, const std::string& source);
@@ -103,6 +109,7 @@ private:
     RunReport m_report;
     EntryList m_list;
     std::optional<EntryResolver> m_resolver;
+    std::optional<RunPlan> m_plan; // none when the destination could not be opened to plan
     FileCopier m_copier;
     DestinationFolder m_destination;
     FlushList m_flushList;
@@ -113,11 +120,18 @@ private:
 
 Expected<RunReport> CopyRun::run() {
     try {
-        if (auto read = readList(); !read) {
+        auto read = readList();
+        if (read) {
+            read = makePlan();
+        }
+        if (!read) {
             if (!read.error().isStop()) {
                 return fail(std::move(read.error()));
             }
             m_report.ending = RunReport::Ending::Stopped;
+        } else if (m_options.dryRun) {
+            dryRun();
+            return m_report;
         } else {
             loop();
         }
@@ -148,6 +162,38 @@ Expected<void> CopyRun::readList() {
     return {};
 }
 
+Expected<void> CopyRun::makePlan() {
+    const auto destDir = m_destination.open(m_start.destination);
+    if (!destDir && m_options.dryRun) {
+        return fail(Failure::of(Failure::Kind::Other,
+                                messages::unreadableDestination(m_start.destination, destDir.error().text)));
+    }
+    if (!destDir) {
+        return {}; // each copy will say why
+    }
+    auto plan = planRun(m_list, *m_resolver, m_start.playlistFolder.get(), m_destination, *destDir,
+                        &m_hooks.stopRequested);
+    if (!plan) {
+        return fail(std::move(plan.error()));
+    }
+    m_plan = std::move(*plan);
+    // Not one of the files fits: refused in one line rather than a line per file.
+    if (!m_options.dryRun && m_plan->noRoomForAny()) {
+        return fail(Failure::of(
+            Failure::Kind::Other,
+            messages::noRoomForAny(m_start.destination, m_plan->smallestNeed, usable(m_plan->room))));
+    }
+    return {};
+}
+
+void CopyRun::dryRun() {
+    const auto count =
+        m_plan ? logPlan(*m_plan, m_list, [this](const std::string& line) { log(line); }) : DryRunCount{};
+    m_report.found = count.found;
+    m_report.errors = count.errors;
+    m_report.entries = m_list.size();
+}
+
 void CopyRun::loop() {
     const std::size_t count = m_list.size();
     for (std::size_t index = 0; index < count; ++index) {
@@ -167,7 +213,8 @@ void CopyRun::loop() {
 
 // The path of the file the entry names; nothing (and the entry logged) when it names none.
 std::optional<std::string> CopyRun::resolve(std::size_t index) {
-    auto source = m_resolver->resolve(m_list[index]);
+    // The plan resolved every entry already.
+    auto source = m_plan ? m_plan->entries[index].source : m_resolver->resolve(m_list[index]);
     if (!source) {
         log(messages::missingEntry(m_list[index]));
     }
@@ -189,6 +236,12 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
     }
     if (holder.kind == DestinationFolder::Holder::Kind::Made) {
         return nameTaken(index, source, holder.entry);
+    }
+    if (m_plan) { // nothing is opened for writing for a file that can't fit
+        if (const auto room = checkRoomFor(*destDir, m_plan->entries[index].size); !room) {
+            log(messages::failedEntry(entry, room.error().text));
+            return Outcome::Error;
+        }
     }
     const auto copied =
         m_copier.copy(m_start.playlistFolder.get(), source, *destDir, m_destination.id(), name,

@@ -4,6 +4,7 @@
 // with its control characters escaped (see logtext.h).
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,12 @@ std::string failedEntry(std::string_view entry, std::string_view reason);
 std::string nameTaken(std::string_view entry, std::string_view earlier);
 // "Err: FOLDER (REASON)": what was copied into the folder could not be flushed to its device.
 std::string flushFailed(std::string_view folder, std::string_view reason);
+// Why an entry's file is not copied for the room on the destination, for failedEntry: "no room on the
+// destination: needs 5.2 MB, 1.1 MB free" (needed rounded up, free down), "the file is 4.3 GB, larger than
+// the destination's file system holds (FAT: 4 GiB less one byte)", "the destination is read-only".
+std::string noRoomReason(std::uint64_t needed, std::uint64_t free);
+std::string tooLargeReason(std::uint64_t size, std::uint64_t largest);
+std::string readOnlyReason();
 // The closing line, in Russian by design: "Всего <found> файлов из <entries>" ("found of entries files").
 std::string summary(std::size_t found, std::size_t entries);
 // The line after the summary of a run stopped before its end; whileFlushing: after its last entry, while the
@@ -28,5 +35,20 @@ std::string noSuchPlaylist(std::string_view playlist);
 std::string unknownKind(std::string_view playlist); // lists the extensions read
 std::string unreadablePlaylist(std::string_view playlist, std::string_view reason);
 std::string destinationNotAFolder(std::string_view destination);
+std::string unreadableDestination(std::string_view destination, std::string_view reason);
+std::string destinationReadOnly(std::string_view destination); // "the destination is read-only: D"
+// "no room on the destination for any of the files to copy: the smallest needs 5.2 MB, 1.1 MB free: D"
+std::string noRoomForAny(std::string_view destination, std::uint64_t smallestNeed, std::uint64_t free);
+
+// What a dry run prints, a line per entry and then the totals:
+// "Would copy: ENTRY (5.2 MB)", "Already there: ENTRY" (or copied for an earlier entry); failures are the
+// run's own "Err: " lines.
+std::string wouldCopy(std::string_view entry, std::uint64_t size);
+std::string alreadyThere(std::string_view entry);
+// "To copy: 3 files, 12.3 MB; 1.1 GB free on the destination: it fits." or "...: it does not fit, 2 files
+// would be left out."; free is noSizeLimit where it is not known.
+std::string planTotals(std::size_t files, std::uint64_t bytes, std::uint64_t free, std::size_t leftOut);
+// The dry run's last line.
+std::string dryRunDone();
 
 } // namespace carrytune::messages

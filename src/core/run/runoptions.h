@@ -5,6 +5,9 @@
 
 namespace carrytune {
 
-struct RunOptions {};
+struct RunOptions {
+    // Read and resolve everything, print what a run would do, write nothing (see dryrun.h).
+    bool dryRun = false;
+};
 
 } // namespace carrytune

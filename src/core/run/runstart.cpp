@@ -2,6 +2,7 @@
 
 #include "fs/paths.h"
 #include "fs/syscalls.h"
+#include "run/roomcheck.h"
 #include "run/runmessages.h"
 
 #include <cerrno>
@@ -32,6 +33,9 @@ Expected<RunStart> checkRunStart(const std::string& playlist, const std::string&
     }
     if (!directoryExists(destination)) {
         return fail(cannotStart(Failure::Kind::NotAFolder, messages::destinationNotAFolder(destination)));
+    }
+    if (auto writable = checkWritable(destination); !writable) {
+        return fail(std::move(writable.error()));
     }
     if (start.kind == nullptr) {
         return fail(cannotStart(Failure::Kind::UnknownKind, messages::unknownKind(playlist)));

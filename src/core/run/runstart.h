@@ -22,7 +22,8 @@ struct RunStart {
 };
 
 // Checks, in this order: the playlist names something that is not a folder ("no such playlist: P"), the
-// destination is a folder ("destination is not a folder: D"), the playlist's extension is a kind's ("not a
+// destination is a folder ("destination is not a folder: D") on a file system not mounted read-only ("the
+// destination is read-only: D"), the playlist's extension is a kind's ("not a
 // playlist of a kind carrytune reads (...): P"). Opening the playlist's folder can fail too ("cannot read
 // playlist: P: REASON").
 Expected<RunStart> checkRunStart(const std::string& playlist, const std::string& destination);
