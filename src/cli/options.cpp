@@ -40,6 +40,17 @@ constexpr Option options[] = {
          a.version = true;
          return {};
      }},
+    {0,
+     "dry-run",
+     Value::None,
+     {},
+     "read the playlist and the destination and print what a run would do:\n"
+     "each entry to copy (and its size), already there or failing (and why),\n"
+     "the bytes to copy and the free space; write nothing",
+     [](Arguments& a, std::optional<std::string_view>) -> Expected<void> {
+         a.run.dryRun = true;
+         return {};
+     }},
 };
 
 Failure usageError(std::string text) {
