@@ -51,6 +51,17 @@ constexpr Option options[] = {
          a.run.dryRun = true;
          return {};
      }},
+    {0,
+     "verify",
+     Value::None,
+     {},
+     "read each copy back from the device once it is there and compare it\n"
+     "with what was read from its source; a copy that differs is removed\n"
+     "and reported (a stick that is failing or smaller than it claims)",
+     [](Arguments& a, std::optional<std::string_view>) -> Expected<void> {
+         a.run.verify = true;
+         return {};
+     }},
 };
 
 Failure usageError(std::string text) {

@@ -31,6 +31,9 @@ Expected<void> DataCopier::copy(int in, int out, std::uint64_t size, std::pair<d
                                 WriteBehind::FileWrite& write, const CopyProgress& progress) {
     Methods& methods = m_methods[devices];
     Job job{in, out, size, 0, write, progress};
+    if (m_hasher != nullptr) { // the bytes must pass through here to be hashed
+        return copyBuffered(job);
+    }
     if (methods.clone && size > 0 && clone(job, methods)) {
         return {};
     }
@@ -99,6 +102,9 @@ Expected<void> DataCopier::copyBuffered(Job& job) {
         }
         if (got == 0) {
             return job.atEnd();
+        }
+        if (m_hasher != nullptr) {
+            m_hasher->update(m_buffer.get(), static_cast<std::size_t>(got));
         }
         for (ssize_t written = 0; written < got;) {
             const ssize_t put =

@@ -1,11 +1,14 @@
 #include "run/copyrun.h"
 
+#include "base/contenthash.h"
 #include "copy/filecopy.h"
 #include "fs/paths.h"
+#include "fs/syscalls.h"
 #include "lookup/destinationfolder.h"
 #include "lookup/entryresolver.h"
 #include "playlist/entrylist.h"
 #include "playlist/playlistfile.h"
+#include "run/copyverifier.h"
 #include "run/dryrun.h"
 #include "run/logtext.h"
 #include "run/roomcheck.h"
@@ -65,6 +68,9 @@ public:
     CopyRun(RunStart& start, const CopyRunHooks& hooks, const RunOptions& options)
         : m_start(start), m_hooks(hooks), m_options(options) {
         m_copier.writeBehind().setWaitHook([this](bool waiting) { return deviceWait(waiting); });
+        if (m_options.verify) {
+            m_copier.hashDataInto(&m_hasher);
+        }
     }
 
     Expected<RunReport> run();
@@ -83,6 +89,10 @@ private:
     Outcome copy(std::size_t index, const std::string& source);
     Outcome nameTaken(std::size_t index, const std::string& source, std::size_t earlier);
     void finish();
+    // With verify: notes the copy just made for the entry, to be read back at the end.
+    void noteCopy(std::size_t index, int destDir, const std::string& name);
+    // Reads the copies back from their devices; a stop ends the run.
+    void verify();
 
     void entryDone(std::size_t index);
     bool copyProgress(std::uint64_t done, std::uint64_t total);
@@ -113,6 +123,9 @@ private:
     FileCopier m_copier;
     DestinationFolder m_destination;
     FlushList m_flushList;
+    ContentHasher m_hasher; // of the copy under way's source data, with verify
+    CopyVerifier m_verifier;
+    bool m_stoppedVerifying = false;
     RunProgress m_progress;
     std::chrono::steady_clock::time_point m_waitStarted; // of the wait under way or the last one
     std::chrono::steady_clock::time_point m_waitEnded;
@@ -243,6 +256,9 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
             return Outcome::Error;
         }
     }
+    if (m_options.verify) {
+        m_hasher.reset();
+    }
     const auto copied =
         m_copier.copy(m_start.playlistFolder.get(), source, *destDir, m_destination.id(), name,
                       [this](std::uint64_t done, std::uint64_t total) { return copyProgress(done, total); });
@@ -254,6 +270,9 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
         return Outcome::Error;
     }
     m_destination.addMade(name, index);
+    if (m_options.verify) {
+        noteCopy(index, *destDir, name);
+    }
     m_flushList.add(m_destination.device(), m_destination.path());
     return Outcome::Found;
 }
@@ -282,10 +301,44 @@ void CopyRun::finish() {
             m_copier.writeBehind(), [this](const std::string& line) { log(line); }, m_report.errors)) {
         m_report.ending = RunReport::Ending::StoppedWhileFlushing;
     }
+    if (m_report.ending == RunReport::Ending::Finished && m_options.verify) {
+        verify();
+    }
     m_report.entries = m_list.size();
     log(messages::summary(m_report.found, m_report.entries));
-    if (m_report.ending != RunReport::Ending::Finished) {
+    if (m_stoppedVerifying) {
+        log(messages::stoppedVerifying());
+    } else if (m_report.ending != RunReport::Ending::Finished) {
         log(messages::stopped(m_report.ending == RunReport::Ending::StoppedWhileFlushing));
+    }
+}
+
+void CopyRun::noteCopy(std::size_t index, int destDir, const std::string& name) {
+    struct stat st {};
+    if (sys::fstatat(destDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        m_verifier.add(m_destination.path() + "/" + name, FileId{st.st_dev, st.st_ino}, index,
+                       m_hasher.digest());
+    }
+}
+
+// After the flush, so that what is read back is what the device holds: see copyverifier.h.
+void CopyRun::verify() {
+    m_progress.verifying = true;
+    m_progress.copiesToVerify = m_verifier.size();
+    report();
+    const auto failed = m_verifier.verifyAll(&m_hooks.stopRequested, [this](std::size_t done) {
+        m_progress.copiesVerified = done;
+        report();
+    });
+    if (!failed) {
+        m_report.ending = RunReport::Ending::StoppedWhileFlushing;
+        m_stoppedVerifying = true;
+        return;
+    }
+    for (const auto& copy : *failed) {
+        log(messages::failedEntry(m_list[copy.entry], copy.reason));
+        --m_report.found;
+        ++m_report.errors;
     }
 }
 

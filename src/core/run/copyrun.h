@@ -35,6 +35,10 @@ struct RunProgress {
     // Waits that follow each other with shorter breaks than they last (streaming onto a slow stick) count as
     // one, so that a display can tell a run held back by its device from one that waits now and then.
     std::chrono::steady_clock::time_point deviceWaitSince{};
+    // With verify: true once the copies are read back from the device, copiesVerified of copiesToVerify.
+    bool verifying = false;
+    std::size_t copiesVerified = 0;
+    std::size_t copiesToVerify = 0;
 };
 
 struct CopyRunHooks {

@@ -48,6 +48,19 @@ std::string readOnlyReason() {
     return "the destination is read-only";
 }
 
+std::string readsBackDifferentReason() {
+    return "the copy on the destination reads back different: the device may be failing or smaller than it "
+           "claims";
+}
+
+std::string unreadableCopyReason(std::string_view reason) {
+    return concat({"the copy on the destination could not be read back: ", reason});
+}
+
+std::string copyGoneReason() {
+    return "the copy was removed or replaced before it was read back";
+}
+
 std::string summary(std::size_t found, std::size_t entries) {
     return concat({"\xD0\x92\xD1\x81\xD0\xB5\xD0\xB3\xD0\xBE ", std::to_string(found),
                    " \xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB\xD0\xBE\xD0\xB2 \xD0\xB8\xD0\xB7 ",
@@ -60,6 +73,10 @@ std::string stopped(bool whileFlushing) {
                "before unplugging it.";
     }
     return "Stopped before the end of the playlist.";
+}
+
+std::string stoppedVerifying() {
+    return "Stopped while the copies were read back: those not read back yet are not verified.";
 }
 
 std::string noSuchPlaylist(std::string_view playlist) {

@@ -24,11 +24,19 @@ std::string flushFailed(std::string_view folder, std::string_view reason);
 std::string noRoomReason(std::uint64_t needed, std::uint64_t free);
 std::string tooLargeReason(std::uint64_t size, std::uint64_t largest);
 std::string readOnlyReason();
+// Why a copy read back from the device (--verify) is not counted, for failedEntry: "the copy on the
+// destination reads back different: the device may be failing or smaller than it claims", "the copy on the
+// destination could not be read back: REASON", "the copy was removed or replaced before it was read back".
+std::string readsBackDifferentReason();
+std::string unreadableCopyReason(std::string_view reason);
+std::string copyGoneReason();
 // The closing line, in Russian by design: "Всего <found> файлов из <entries>" ("found of entries files").
 std::string summary(std::size_t found, std::size_t entries);
 // The line after the summary of a run stopped before its end; whileFlushing: after its last entry, while the
 // copies were written to the device, when they are complete.
 std::string stopped(bool whileFlushing);
+// The line after the summary of a run stopped while its copies were read back.
+std::string stoppedVerifying();
 
 // Why a run could not start, one line each, naming the path: "no such playlist: /m/a.pls".
 std::string noSuchPlaylist(std::string_view playlist);

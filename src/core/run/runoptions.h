@@ -8,6 +8,9 @@ namespace carrytune {
 struct RunOptions {
     // Read and resolve everything, print what a run would do, write nothing (see dryrun.h).
     bool dryRun = false;
+    // Read each copy back from the device at the end and compare it with what was read from its source; a
+    // copy that differs is removed and logged (see copyverifier.h).
+    bool verify = false;
 };
 
 } // namespace carrytune
