@@ -196,6 +196,10 @@ Expected<void> CopyRun::makePlan() {
             Failure::Kind::Other,
             messages::noRoomForAny(m_start.destination, m_plan->smallestNeed, usable(m_plan->room))));
     }
+    if (!m_options.dryRun && m_plan->leftOut() > 0 && m_hooks.confirmShortfall &&
+        !m_hooks.confirmShortfall(*m_plan)) {
+        return fail(Failure::of(Failure::Kind::Other, messages::notStartedForRoom()));
+    }
     return {};
 }
 

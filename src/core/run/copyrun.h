@@ -15,6 +15,7 @@
 
 #include "base/failure.h"
 #include "run/runoptions.h"
+#include "run/runplan.h"
 
 #include <chrono>
 #include <cstddef>
@@ -51,6 +52,10 @@ struct CopyRunHooks {
     std::function<void()> afterEntry;
     // Told the run's progress between chunks of a file and after each entry.
     std::function<void(const RunProgress&)> progress;
+    // Asked once before anything is written when some of the files to copy will not fit and others will
+    // (plan.leftOut() > 0): true copies what fits, false ends the run before it starts. Unset: what fits is
+    // copied, the others logged one by one.
+    std::function<bool(const RunPlan& plan)> confirmShortfall;
     // Asked between chunks, between entries and between the waits for a device; true ends the run at once,
     // nothing new finished, the partial copy removed, what is left of the flush left to the system.
     std::function<bool()> stopRequested;

@@ -109,6 +109,10 @@ std::string noRoomForAny(std::string_view destination, std::uint64_t smallestNee
                    " free: ", destination});
 }
 
+std::string notStartedForRoom() {
+    return "Not started: not all files fit on the destination; nothing was copied.";
+}
+
 std::string wouldCopy(std::string_view entry, std::uint64_t size) {
     return concat({"Would copy: ", entry, " (", humanSize(size), ")"});
 }

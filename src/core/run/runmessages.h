@@ -47,6 +47,9 @@ std::string unreadableDestination(std::string_view destination, std::string_view
 std::string destinationReadOnly(std::string_view destination); // "the destination is read-only: D"
 // "no room on the destination for any of the files to copy: the smallest needs 5.2 MB, 1.1 MB free: D"
 std::string noRoomForAny(std::string_view destination, std::uint64_t smallestNeed, std::uint64_t free);
+// The window's user chose not to run when not all files fit: "Not started: not all files fit on the
+// destination; nothing was copied."
+std::string notStartedForRoom();
 
 // What a dry run prints, a line per entry and then the totals:
 // "Would copy: ENTRY (5.2 MB)", "Already there: ENTRY" (or copied for an earlier entry); failures are the

@@ -30,9 +30,9 @@ struct Run {
     Expected<RunReport> outcome;
 };
 
-Run runInto(const std::string& playlist, const std::string& destination, RunOptions options = {}) {
+Run runInto(const std::string& playlist, const std::string& destination, RunOptions options = {},
+            CopyRunHooks hooks = {}) {
     Run run;
-    CopyRunHooks hooks;
     hooks.log = [&run](std::string_view line) { run.log.emplace_back(line); };
     run.outcome = runCopy(playlist, destination, hooks, options);
     return run;
@@ -229,4 +229,48 @@ TEST(runplan_test, AFileLargerThanTheFileSystemHoldsIsRefusedUpFront) {
                               "holds (FAT: 4 GiB less one byte))",
                               summaryLine(1, 2)}));
     EXPECT_EQ(test::listFolder(dest), Lines{"small.mp3"});
+}
+
+// The window asks once, before anything is written, when some files will be left out: its answer runs what
+// fits or nothing. A run whose files all fit is not asked about.
+TEST(runplan_test, AShortfallIsAskedAboutOnceBeforeAnythingIsWritten) {
+    TightStick f;
+    if (!f.stick.available()) {
+        GTEST_SKIP() << f.stick.why();
+    }
+    struct Asked {
+        std::size_t toCopy, leftOut;
+        std::uint64_t bytes;
+    };
+    std::vector<Asked> asked;
+    for (const bool answer : {false, true}) {
+        CopyRunHooks hooks;
+        hooks.confirmShortfall = [&](const RunPlan& plan) {
+            asked.push_back({plan.toCopy, plan.leftOut(), plan.bytesToCopy});
+            EXPECT_TRUE(test::listFolder(f.stick.path()).empty());
+            return answer;
+        };
+        const auto run = runInto(f.playlist(), f.stick.path(), {}, hooks);
+        if (!answer) {
+            EXPECT_TRUE(run.log.empty());
+            ASSERT_FALSE(run.outcome);
+            EXPECT_EQ(run.outcome.error().text,
+                      "Not started: not all files fit on the destination; nothing was copied.");
+            EXPECT_TRUE(test::listFolder(f.stick.path()).empty());
+        } else {
+            EXPECT_EQ(run.log.back(), summaryLine(4, 7));
+        }
+    }
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].toCopy, 6u);
+    EXPECT_EQ(asked[0].leftOut, 2u);
+    EXPECT_EQ(asked[0].bytes, 3'010'000u);
+
+    CopyRunHooks hooks;
+    hooks.confirmShortfall = [](const RunPlan&) {
+        ADD_FAILURE() << "asked though everything fits";
+        return false;
+    };
+    test::TempDir roomy;
+    EXPECT_EQ(runInto(f.playlist(), roomy.path(), {}, hooks).log.back(), summaryLine(6, 7));
 }
