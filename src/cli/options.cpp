@@ -44,9 +44,9 @@ constexpr Option options[] = {
      "dry-run",
      Value::None,
      {},
-     "read the playlist and the destination and print what a run would do:\n"
-     "each entry to copy (and its size), already there or failing (and why),\n"
-     "the bytes to copy and the free space; write nothing",
+     "print what a run would do and write nothing: each entry that\n"
+     "would be copied (and its size), is there or would fail (and\n"
+     "why), the bytes to copy, the free space, whether it fits",
      [](Arguments& a, std::optional<std::string_view>) -> Expected<void> {
          a.run.dryRun = true;
          return {};
@@ -55,9 +55,9 @@ constexpr Option options[] = {
      "verify",
      Value::None,
      {},
-     "read each copy back from the device once it is there and compare it\n"
-     "with what was read from its source; a copy that differs is removed\n"
-     "and reported (a stick that is failing or smaller than it claims)",
+     "read each copy back from the device once it is there and\n"
+     "compare it with its source; a copy that differs is removed\n"
+     "and reported (a stick that fails or is smaller than it claims)",
      [](Arguments& a, std::optional<std::string_view>) -> Expected<void> {
          a.run.verify = true;
          return {};
@@ -185,8 +185,15 @@ std::string usageText() {
            "\n" +
            optionLines() +
            "\n"
+           "Examples:\n"
+           "  carrytune-cli --dry-run party.m3u /media/stick\n"
+           "      print what would be copied and whether it fits; write nothing\n"
+           "  carrytune-cli --verify party.m3u /media/stick\n"
+           "      copy, then read each copy back from the stick and compare\n"
+           "\n"
            "Exit status: 0 all entries found and copied, 1 some \"Err: \" lines, 2 the run\n"
-           "could not start, 3 the output could not be written, 130 stopped by Ctrl-C.\n";
+           "could not start (as for a read-only destination, or one with room for none of\n"
+           "the files), 3 the output could not be written, 130 stopped by Ctrl-C.\n";
 }
 
 } // namespace carrytune::cli
