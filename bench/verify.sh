@@ -1,8 +1,8 @@
 #!/bin/bash
 # What --verify and the room check cost carrytune-cli, in one table (see bench/README.md, "Checking the
 # destination"): 20 files of 5 MiB copied with and without --verify onto the local disk and onto a slow stick
-# (root), and 10,000 files of 4 KiB copied by this tree's carrytune-cli and by BASELINE_CLI (a carrytune-cli
-# built from a tree without the room check), alternately.
+# (root), one read of the copies from the local disk to compare, and 10,000 files of 4 KiB copied by this
+# tree's carrytune-cli and by BASELINE_CLI (one built from a tree without the room check), alternately.
 #
 #   BASELINE_CLI=/path/to/old/carrytune-cli bench/verify.sh
 #   RUNS=5 bench/verify.sh
@@ -57,6 +57,13 @@ mkdir -p "$work/dest"
 plain=$(median "$work/dest" "$cli" "$work/big.m3u")
 verify=$(median "$work/dest" "$cli" --verify "$work/big.m3u")
 row "100 MiB, local disk: --verify" "$plain" "$verify" "$(echo "scale=2; $verify / $plain" | bc)"
+# One read of the copies from the device, to set beside what --verify added: caches dropped, then cat.
+sync
+echo 3 >/proc/sys/vm/drop_caches 2>/dev/null || true
+start=$(date +%s.%N)
+cat "$work/dest"/* >/dev/null
+end=$(date +%s.%N)
+row "100 MiB, local disk: one read of the copies" "" "$(echo "$end - $start" | bc)" ""
 
 if [[ $(id -u) == 0 ]] && "$here/slowstick/slow-stick.sh" up "$work/slow" "${STICK_MBPS:-10}" 256M >/dev/null 2>&1; then
     stick=$work/slow
