@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "playlist/playlistkind.h"
+#include "text/codepage.h"
 
 #include <optional>
 #include <span>
@@ -10,6 +11,10 @@ namespace carrytune::cli {
 namespace {
 
 enum class Value { None, Required, Optional };
+
+Failure usageError(std::string text) {
+    return Failure::of(Failure::Kind::Other, std::move(text));
+}
 
 struct Option {
     char shortName; // 0 for none
@@ -44,9 +49,10 @@ constexpr Option options[] = {
      "dry-run",
      Value::None,
      {},
-     "print what a run would do and write nothing: each entry that\n"
-     "would be copied (and its size), is there or would fail (and\n"
-     "why), the bytes to copy, the free space, whether it fits",
+     "print what a run would do and write nothing: each\n"
+     "entry that would be copied (and its size), is there\n"
+     "or would fail (and why), the bytes to copy, the free\n"
+     "space, and whether it fits",
      [](Arguments& a, std::optional<std::string_view>) -> Expected<void> {
          a.run.dryRun = true;
          return {};
@@ -55,18 +61,38 @@ constexpr Option options[] = {
      "verify",
      Value::None,
      {},
-     "read each copy back from the device once it is there and\n"
-     "compare it with its source; a copy that differs is removed\n"
-     "and reported (a stick that fails or is smaller than it claims)",
+     "read each copy back from the device once it is\n"
+     "there and compare it with its source; a copy that\n"
+     "differs is removed and reported (a stick that fails\n"
+     "or is smaller than it claims)",
      [](Arguments& a, std::optional<std::string_view>) -> Expected<void> {
          a.run.verify = true;
          return {};
      }},
+    {0, "encoding", Value::Required, "CODEPAGE",
+     "read the playlist in code page CODEPAGE (CP1251,\n"
+     "CP866, KOI8-R, CP1252, ...) instead of the one\n"
+     "found from its text; UTF-8: read it as UTF-8",
+     [](Arguments& a, std::optional<std::string_view> value) -> Expected<void> {
+         if (!namesUtf8(*value)) {
+             if (auto codePage = CodePage::open(*value); !codePage) {
+                 return fail(usageError(std::move(codePage.error().text)));
+             }
+         }
+         a.run.codePage = std::string(*value);
+         return {};
+     }},
+    {0, "music-folder", Value::Required, "DIR",
+     "also look for entries on a Windows drive or share\n"
+     "(E:\\Music\\a.mp3) below DIR (DIR/Music/a.mp3)",
+     [](Arguments& a, std::optional<std::string_view> value) -> Expected<void> {
+         if (value->empty()) {
+             return fail(usageError("option --music-folder needs a folder"));
+         }
+         a.run.musicFolder = std::string(*value);
+         return {};
+     }},
 };
-
-Failure usageError(std::string text) {
-    return Failure::of(Failure::Kind::Other, std::move(text));
-}
 
 const Option* findLong(std::string_view name) {
     for (const Option& option : options) {
@@ -182,6 +208,11 @@ std::string usageText() {
            "output is in Russian by design: \"Всего F файлов из N\" means \"F of N files\":\n"
            "F entries whose file is in DESTINATION now (copied or there already) of N read.\n"
            "Relative entries are taken from the folder that holds the playlist.\n"
+           "An entry on a Windows drive or share (E:\\Music\\a.mp3, \\\\nas\\music\\a.mp3)\n"
+           "is looked for by its path below the drive (Music/a.mp3) in the playlist's\n"
+           "folder and each folder above it, then below --music-folder. A playlist in a\n"
+           "code page (CP1251, CP866, KOI8-R, CP1252, ...) is read as such: its code page\n"
+           "is found from its text, unless --encoding names it.\n"
            "\n" +
            optionLines() +
            "\n"

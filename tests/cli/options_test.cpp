@@ -41,7 +41,11 @@ TEST(options_test, WrongOptionsSayWhatIsWrong) {
     };
     for (const auto& c :
          {Case{{"--bogus", "x"}, "unknown option --bogus"}, Case{{"-x"}, "unknown option -x"},
-          Case{{"-hV"}, "unknown option -hV"}, Case{{"--help=yes"}, "option --help takes no value"}}) {
+          Case{{"-hV"}, "unknown option -hV"}, Case{{"--help=yes"}, "option --help takes no value"},
+          Case{{"a.pls", "--encoding"}, "option --encoding needs a value"},
+          Case{{"--encoding", "cp1251x", "a.pls"}, "unknown code page: cp1251x"},
+          Case{{"--encoding=UTF-16"}, "code page not read (it does not keep ASCII as it is): UTF-16"},
+          Case{{"--music-folder="}, "option --music-folder needs a folder"}}) {
         const auto parsed = parse(c.args);
         ASSERT_FALSE(parsed) << c.why;
         EXPECT_EQ(parsed.error().text, c.why);
@@ -53,7 +57,31 @@ TEST(options_test, TheHelpListsEveryOptionAndTheKinds) {
     for (const char* part :
          {"Usage: carrytune-cli [OPTION]... PLAYLIST DESTINATION\n",
           "PLS (.pls), WPL (.wpl), M3U (.m3u, .m3u8) or XSPF (.xspf)",
-          "  -h, --help     show this help and exit\n", "  -V, --version  show the version and exit\n"}) {
+          "  -h, --help               show this help and exit\n",
+          "  -V, --version            show the version and exit\n",
+          "      --encoding CODEPAGE  read the playlist in code page CODEPAGE (CP1251,\n"
+          "                           CP866, KOI8-R, CP1252, ...) instead of the one\n",
+          "      --music-folder DIR   also look for entries on a Windows drive or share\n"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
+    }
+}
+
+// --encoding takes any code page the program reads, by any of its names, and UTF-8; --music-folder a folder.
+TEST(options_test, TheCodePageAndTheMusicFolderGoToTheRun) {
+    struct Case {
+        std::vector<const char*> args;
+        std::string codePage;
+        std::string musicFolder;
+    };
+    for (const auto& c :
+         {Case{{"a.m3u", "dest"}, "", ""}, Case{{"--encoding", "cp1251", "a.m3u", "d"}, "cp1251", ""},
+          Case{{"--encoding=KOI8-R", "a.m3u", "d"}, "KOI8-R", ""},
+          Case{{"--encoding", "utf-8", "a.m3u", "d"}, "utf-8", ""},
+          Case{{"--music-folder", "/media/E", "a.m3u", "d"}, "", "/media/E"},
+          Case{{"--music-folder=E", "--encoding=CP866", "a.m3u", "d"}, "CP866", "E"}}) {
+        const auto parsed = parse(c.args);
+        ASSERT_TRUE(parsed) << parsed.error().text;
+        EXPECT_EQ(parsed->run.codePage, c.codePage);
+        EXPECT_EQ(parsed->run.musicFolder, c.musicFolder);
     }
 }

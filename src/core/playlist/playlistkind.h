@@ -30,6 +30,9 @@ struct PlaylistKind {
     EntrySpelling spelling;
     std::string_view manual;    // how its entries are read, a phrase for the manual
     std::string_view mimeTypes; // for the desktop entry: "audio/x-mpegurl;application/vnd.apple.mpegurl;"
+    // Parsed as XML by expat, which reads UTF-8: a text in a legacy code page is converted before it is
+    // parsed (the other kinds are parsed on their bytes, which any code page read keeps ASCII in).
+    bool xml;
 };
 
 // Every kind, in the order they are listed to the user.

@@ -6,6 +6,7 @@
 #include "fs/syscalls.h"
 #include "lookup/destinationfolder.h"
 #include "lookup/entryresolver.h"
+#include "lookup/entrytext.h"
 #include "playlist/entrylist.h"
 #include "playlist/playlistfile.h"
 #include "run/copyverifier.h"
@@ -108,6 +109,10 @@ private:
     // Every line goes out through here, with control characters shown escaped (see logtext.h).
     void log(const std::string& line) const { m_hooks.log(escapeControls(line)); }
     bool stopRequested() const { return m_hooks.stopRequested && m_hooks.stopRequested(); }
+    // The entry as the log shows it (see entrytext.h).
+    std::string shown(std::size_t index) const {
+        return displayedEntry(m_list[index], m_start.kind->spelling, m_codePage ? &*m_codePage : nullptr);
+    }
 
     std::string destination() const {
         return m_hooks.destination ? m_hooks.destination() : m_start.destination;
@@ -118,6 +123,7 @@ private:
     const RunOptions& m_options;
     RunReport m_report;
     EntryList m_list;
+    std::optional<CodePage> m_codePage; // the playlist's, when its text is in one
     std::optional<EntryResolver> m_resolver;
     std::optional<RunPlan> m_plan; // none when the destination could not be opened to plan
     FileCopier m_copier;
@@ -159,8 +165,13 @@ Expected<RunReport> CopyRun::run() {
 }
 
 Expected<void> CopyRun::readList() {
-    auto list = readOpenPlaylist(m_start.playlistFile.get(), m_start.playlistStat, m_start.kind->parse,
-                                 m_hooks.stopRequested);
+    const std::string musicFolder = absolutePath(m_options.musicFolder);
+    if (!musicFolder.empty() && !directoryExists(musicFolder)) {
+        return fail(
+            Failure::of(Failure::Kind::NotAFolder, messages::musicFolderNotAFolder(m_options.musicFolder)));
+    }
+    auto list = readPlaylist(m_start.playlistFile.get(), m_start.playlistStat, *m_start.kind,
+                             m_options.codePage, m_hooks.stopRequested);
     m_start.playlistFile.reset();
     if (!list) {
         if (!list.error().isStop()) {
@@ -168,8 +179,15 @@ Expected<void> CopyRun::readList() {
         }
         return fail(std::move(list.error()));
     }
-    m_list = std::move(*list);
+    m_list = std::move(list->entries);
     m_resolver.emplace(m_start.playlistFolder.get(), m_start.kind->spelling);
+    m_resolver->lookBelow(musicFolder);
+    if (!list->codePage.empty()) {
+        if (auto codePage = CodePage::open(list->codePage)) {
+            m_codePage = std::move(*codePage);
+            m_resolver->readEntriesIn(*m_codePage);
+        }
+    }
     m_progress = {};
     m_progress.entries = m_list.size();
     return {};
@@ -204,8 +222,10 @@ Expected<void> CopyRun::makePlan() {
 }
 
 void CopyRun::dryRun() {
-    const auto count =
-        m_plan ? logPlan(*m_plan, m_list, [this](const std::string& line) { log(line); }) : DryRunCount{};
+    const auto count = m_plan ? logPlan(
+                                    *m_plan, [this](std::size_t index) { return shown(index); },
+                                    [this](const std::string& line) { log(line); })
+                              : DryRunCount{};
     m_report.found = count.found;
     m_report.errors = count.errors;
     m_report.entries = m_list.size();
@@ -233,18 +253,17 @@ std::optional<std::string> CopyRun::resolve(std::size_t index) {
     // The plan resolved every entry already.
     auto source = m_plan ? m_plan->entries[index].source : m_resolver->resolve(m_list[index]);
     if (!source) {
-        log(messages::missingEntry(m_list[index]));
+        log(messages::missingEntry(shown(index)));
     }
     return source;
 }
 
 // Copies the entry's file into the destination under the file's own name, unless that name is taken.
 CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
-    const std::string_view entry = m_list[index];
     const std::string name(extractFileName(source));
     const auto destDir = m_destination.open(destination());
     if (!destDir) {
-        log(messages::failedEntry(entry, destDir.error().text));
+        log(messages::failedEntry(shown(index), destDir.error().text));
         return Outcome::Error;
     }
     const auto holder = m_destination.holder(name);
@@ -256,7 +275,7 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
     }
     if (m_plan) { // nothing is opened for writing for a file that can't fit
         if (const auto room = checkRoomFor(*destDir, m_plan->entries[index].size); !room) {
-            log(messages::failedEntry(entry, room.error().text));
+            log(messages::failedEntry(shown(index), room.error().text));
             return Outcome::Error;
         }
     }
@@ -270,7 +289,7 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
         return Outcome::Interrupted;
     }
     if (!copied) {
-        log(messages::failedEntry(entry, copied.error().text));
+        log(messages::failedEntry(shown(index), copied.error().text));
         return Outcome::Error;
     }
     m_destination.addMade(name, index);
@@ -292,7 +311,7 @@ CopyRun::Outcome CopyRun::nameTaken(std::size_t index, const std::string& source
     if (file && earlierSource && file == m_resolver->identify(*earlierSource)) {
         return Outcome::Found;
     }
-    log(messages::nameTaken(m_list[index], m_list[earlier]));
+    log(messages::nameTaken(shown(index), shown(earlier)));
     return Outcome::Error;
 }
 
@@ -340,7 +359,7 @@ void CopyRun::verify() {
         return;
     }
     for (const auto& copy : *failed) {
-        log(messages::failedEntry(m_list[copy.entry], copy.reason));
+        log(messages::failedEntry(shown(copy.entry), copy.reason));
         --m_report.found;
         ++m_report.errors;
     }

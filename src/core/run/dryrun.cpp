@@ -1,6 +1,5 @@
 #include "run/dryrun.h"
 
-#include "playlist/entrylist.h"
 #include "run/runmessages.h"
 
 namespace carrytune {
@@ -9,9 +8,10 @@ namespace {
 using Action = PlannedEntry::Action;
 
 // The line for one entry; found tells whether it counts as found.
-std::string lineFor(const RunPlan& plan, const EntryList& list, std::size_t index, bool& found) {
+std::string lineFor(const RunPlan& plan, const std::function<std::string(std::size_t)>& shown,
+                    std::size_t index, bool& found) {
     const PlannedEntry& planned = plan.entries[index];
-    const std::string_view entry = list[index];
+    const std::string entry = shown(index);
     found = planned.action == Action::Copy || planned.action == Action::There;
     switch (planned.action) {
     case Action::Copy:
@@ -21,7 +21,7 @@ std::string lineFor(const RunPlan& plan, const EntryList& list, std::size_t inde
     case Action::Missing:
         return messages::missingEntry(entry);
     case Action::NameTaken:
-        return messages::nameTaken(entry, list[planned.earlier]);
+        return messages::nameTaken(entry, shown(planned.earlier));
     case Action::NoRoom:
         // Against the room the earlier copies would leave, as the run will find it.
         return messages::failedEntry(
@@ -36,12 +36,12 @@ std::string lineFor(const RunPlan& plan, const EntryList& list, std::size_t inde
 
 } // namespace
 
-DryRunCount logPlan(const RunPlan& plan, const EntryList& list,
+DryRunCount logPlan(const RunPlan& plan, const std::function<std::string(std::size_t index)>& shown,
                     const std::function<void(const std::string&)>& log) {
     DryRunCount count;
     for (std::size_t index = 0; index < plan.entries.size(); ++index) {
         bool found = false;
-        log(lineFor(plan, list, index, found));
+        log(lineFor(plan, shown, index, found));
         ++(found ? count.found : count.errors);
     }
     const std::uint64_t free = plan.room.free == noSizeLimit ? noSizeLimit : usable(plan.room);

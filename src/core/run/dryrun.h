@@ -11,14 +11,13 @@
 
 namespace carrytune {
 
-class EntryList;
-
 struct DryRunCount {
     std::size_t found = 0;  // entries whose file would be at the destination after the run
     std::size_t errors = 0; // "Err: " lines written
 };
 
-DryRunCount logPlan(const RunPlan& plan, const EntryList& list,
+// Logs plan through log, each entry as shown(its index) gives it, as the run's lines show it.
+DryRunCount logPlan(const RunPlan& plan, const std::function<std::string(std::size_t index)>& shown,
                     const std::function<void(const std::string&)>& log);
 
 } // namespace carrytune

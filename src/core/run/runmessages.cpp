@@ -139,4 +139,8 @@ std::string dryRunDone() {
     return "Dry run: nothing was written to the destination.";
 }
 
+std::string musicFolderNotAFolder(std::string_view folder) {
+    return concat({"music folder is not a folder: ", folder});
+}
+
 } // namespace carrytune::messages

@@ -61,5 +61,6 @@ std::string alreadyThere(std::string_view entry);
 std::string planTotals(std::size_t files, std::uint64_t bytes, std::uint64_t free, std::size_t leftOut);
 // The dry run's last line.
 std::string dryRunDone();
+std::string musicFolderNotAFolder(std::string_view folder);
 
 } // namespace carrytune::messages

@@ -1,9 +1,10 @@
 #pragma once
-// Writing a Unicode code point as UTF-8.
+// Writing a Unicode code point as UTF-8, and telling UTF-8 text from other bytes.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace carrytune {
 
@@ -37,5 +38,9 @@ inline void appendUtf8(std::string& out, std::uint32_t cp) {
     char bytes[4];
     out.append(bytes, encodeUtf8(cp, bytes));
 }
+
+// True when text is UTF-8: every sequence well formed, none overlong, no surrogate, nothing past U+10FFFF.
+// ASCII is UTF-8; "\xC3\xA9" is; "\xE9" and "\xC0\xAF" are not.
+bool isUtf8(std::string_view text);
 
 } // namespace carrytune

@@ -188,14 +188,36 @@ TEST(copyrun_test, FindsTheFileEachSpellingOfAnEntryMeans) {
         test::removeTree(f.dest);
         test::makeFolders(f.dest);
         const auto run = runInto(playlist, f.dest);
-        EXPECT_EQ(run.log, (Lines{"Err: C:\\music\\a.mp3", "Err: \\\\server\\music\\a.mp3",
-                                  "Err: http://server/music/a.mp3", "Err: file://server" + f.music + "/a.mp3",
-                                  "Err: Album%20One/d%20e.mp3", summaryLine(4, 9)}))
+        // the drive and share entries name music/a.mp3 by their paths below the drive or share, found from
+        // the playlist's folder up
+        EXPECT_EQ(run.log,
+                  (Lines{"Err: http://server/music/a.mp3", "Err: Album%20One/d%20e.mp3", summaryLine(7, 9)}))
             << playlist;
-        EXPECT_EQ(test::listFolder(f.dest), (Lines{"b.mp3", "c.ogg", "d e.mp3", "f.mp3"})) << playlist;
+        EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3", "c.ogg", "d e.mp3", "f.mp3"}))
+            << playlist;
+        EXPECT_EQ(test::readFile(f.dest + "/a.mp3"), test::readFile(f.music + "/a.mp3"));
         EXPECT_EQ(test::readFile(f.dest + "/d e.mp3"), test::readFile(f.music + "/Album One/d e.mp3"));
         EXPECT_EQ(test::readFile(f.dest + "/f.mp3"), test::readFile(f.root / "Downloads/f.mp3"));
     }
+}
+
+// A playlist in a code page copies the files its entries name in UTF-8, and the log shows its entries in
+// UTF-8 too: an "Err: " line of mojibake helps nobody.
+TEST(copyrun_test, ReadsAPlaylistInACodePageAndLogsItsEntriesInUtf8) {
+    Fixture f;
+    test::writeFile(f.music + "/Музыка/Кино.mp3", test::noiseBytes(300, 4));
+    test::writeFile(f.music + "/Другое/Кино.mp3", "another file of that name");
+    // Музыка\Кино.mp3, Музыка\Нет.mp3, Другое\Кино.mp3 in CP1251
+    const std::string m3u = "#EXTM3U\r\n\xCC\xF3\xE7\xFB\xEA\xE0\\\xCA\xE8\xED\xEE.mp3\r\n"
+                            "\xCC\xF3\xE7\xFB\xEA\xE0\\\xCD\xE5\xF2.mp3\r\n"
+                            "\xC4\xF0\xF3\xE3\xEE\xE5\\\xCA\xE8\xED\xEE.mp3\r\n";
+    const auto run = runInto(f.playlist("list.m3u", m3u), f.dest);
+    EXPECT_EQ(run.log,
+              (Lines{"Err: Музыка\\Нет.mp3",
+                     "Err: Другое\\Кино.mp3 (name taken by the file of an earlier entry: Музыка\\Кино.mp3)",
+                     summaryLine(1, 3)}));
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"Кино.mp3"}));
+    EXPECT_EQ(test::readFile(f.dest + "/Кино.mp3"), test::readFile(f.music + "/Музыка/Кино.mp3"));
 }
 
 // One file named in several ways is found each time and copied once; a different file whose name an earlier
@@ -327,7 +349,7 @@ TEST(copyrun_test, M3uAndXspfPlaylistsAreRead) {
 }
 
 // M3U lines and XSPF locations are URI references: their escapes are decoded where the text as written names
-// no file, while a file whose name really holds "%" is taken as written.
+// no file, while a file whose name really holds "%" is taken as written. The log shows them decoded.
 TEST(copyrun_test, EscapedM3uLinesAndXspfLocationsNameTheirFiles) {
     Fixture f;
     test::writeFile(f.music + "/Album One/d e.mp3", test::noiseBytes(20, 7));
@@ -343,7 +365,7 @@ TEST(copyrun_test, EscapedM3uLinesAndXspfLocationsNameTheirFiles) {
                                     "<track><location>sub%2Fc.ogg</location></track>"
                                     "</trackList></playlist>");
 
-    EXPECT_EQ(runInto(m3u, f.dest).log, (Lines{"Err: Album%20One%5Cnone.mp3", summaryLine(2, 3)}));
+    EXPECT_EQ(runInto(m3u, f.dest).log, (Lines{"Err: Album One\\none.mp3", summaryLine(2, 3)}));
     EXPECT_EQ(test::listFolder(f.dest), (Lines{"100%25.mp3", "d e.mp3"}));
     test::removeTree(f.dest);
     test::makeFolders(f.dest);

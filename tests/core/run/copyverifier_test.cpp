@@ -31,7 +31,9 @@ Run runInto(const std::string& playlist, const std::string& destination, bool ve
     Run run;
     hooks.log = [&run](std::string_view line) { run.log.emplace_back(line); };
     hooks.progress = [&run](const RunProgress& p) { run.progress.push_back(p); };
-    run.outcome = runCopy(playlist, destination, hooks, RunOptions{.verify = verify});
+    RunOptions options;
+    options.verify = verify;
+    run.outcome = runCopy(playlist, destination, hooks, options);
     return run;
 }
 

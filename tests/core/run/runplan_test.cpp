@@ -46,6 +46,12 @@ std::string pls(const Lines& entries) {
     return text;
 }
 
+RunOptions withDryRun(bool dryRun) {
+    RunOptions options;
+    options.dryRun = dryRun;
+    return options;
+}
+
 // Only the lines that start with "Err: ".
 Lines errorLines(const Lines& log) {
     Lines errors;
@@ -144,7 +150,7 @@ TEST(runplan_test, DryRunTellsWhatTheRunWouldDoAndWritesNothing) {
     test::writeFile(f.stick.path() + "/there.mp3", "mine");
     const auto before = modified(f.stick.path());
 
-    const auto dry = runInto(f.playlist(), f.stick.path(), RunOptions{.dryRun = true});
+    const auto dry = runInto(f.playlist(), f.stick.path(), withDryRun(true));
     EXPECT_EQ(dry.log, (Lines{"Would copy: a.mp3 (700.0 kB)", "Would copy: b.mp3 (900.0 kB)",
                               "Err: c.mp3 (no room on the destination: needs 606.3 kB, 417.7 kB free)",
                               "Err: missing.mp3", "Already there: ./a.mp3",
@@ -176,7 +182,7 @@ TEST(runplan_test, ADestinationWithNoRoomOrReadOnlyIsRefusedInOneLine) {
     test::writeFile(f.stick.path() + "/filler", test::noiseBytes((2 << 20) - 70'000, 9));
     const std::string stick = f.stick.path();
     for (const bool dryRun : {false, true}) {
-        const auto run = runInto(f.playlist(), stick, RunOptions{.dryRun = dryRun});
+        const auto run = runInto(f.playlist(), stick, withDryRun(dryRun));
         if (dryRun) { // the dry run tells each file instead
             EXPECT_EQ(errorLines(run.log).size(), 7u);
             continue;
@@ -198,7 +204,7 @@ TEST(runplan_test, ADestinationWithNoRoomOrReadOnlyIsRefusedInOneLine) {
 
     ASSERT_TRUE(f.stick.remountReadOnly());
     for (const bool dryRun : {false, true}) {
-        const auto run = runInto(f.playlist(), stick, RunOptions{.dryRun = dryRun});
+        const auto run = runInto(f.playlist(), stick, withDryRun(dryRun));
         EXPECT_TRUE(run.log.empty());
         ASSERT_FALSE(run.outcome);
         EXPECT_EQ(run.outcome.error().text, "the destination is read-only: " + stick);
