@@ -63,6 +63,15 @@ TEST(windows_test, TheEncodingOptionOverridesTheDetection) {
         }
         return bytes.substr(start, bytes.find('\r', start) - start);
     };
+    const auto escaped = [](const std::string& text) { // every byte of the line's high half as \xHH
+        std::string out;
+        for (const unsigned char c : text) {
+            static const char digits[] = "0123456789ABCDEF";
+            out += c < 0x80 ? std::string(1, static_cast<char>(c))
+                            : std::string{'\\', 'x', digits[c >> 4], digits[c & 15]};
+        }
+        return out;
+    };
     const auto koi8 = CodePage::open("KOI8-R");
     ASSERT_TRUE(koi8);
     struct EncodingCase {
@@ -75,7 +84,9 @@ TEST(windows_test, TheEncodingOptionOverridesTheDetection) {
               "Err: " + *koi8->toUtf8(line(0)) + "\nErr: " + *koi8->toUtf8(line(1)) + "\n" +
                   summaryLine(0, 2),
               1},
-             {"UTF-8", "Err: " + line(0) + "\nErr: " + line(1) + "\n" + summaryLine(0, 2), 1},
+             // bytes that are no UTF-8 are shown escaped
+             {"UTF-8", "Err: " + escaped(line(0)) + "\nErr: " + escaped(line(1)) + "\n" + summaryLine(0, 2),
+              1},
              {"cp1251", summaryLine(2, 2), 0},
          }) {
         test::TempDir dest;

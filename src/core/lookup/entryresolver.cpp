@@ -129,19 +129,27 @@ bool EntryResolver::exists(const std::string& path) {
     if (name.empty() || name == "." || name == "..") {
         return lookUp();
     }
-    keepWithinLimits();
+    if (m_spellings.size() >= m_limits.folders) {
+        m_spellings.clear(); // each spelling then costs one lookup again
+    }
     const auto id = folderOf(folder);
     if (!id) {
         return false; // no such folder, so no such file
     }
-    return m_folders[*id].holdsFile(name, lookUp, [&] {
+    Folder& known = use(*id);
+    bool listed = false;
+    const bool found = known.lookup.holdsFile(name, lookUp, [&] {
         const UniqueFd dir(
             sys::openat(m_base, std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         FolderListing listing(dir.get());
         ++m_listingsMade;
-        m_namesKept += listing.size();
+        listed = true;
         return listing;
     });
+    if (listed) {
+        keepListing(known);
+    }
+    return found;
 }
 
 std::optional<FileId> EntryResolver::folderOf(std::string_view spelling) {
@@ -160,13 +168,40 @@ std::optional<FileId> EntryResolver::folderOf(std::string_view spelling) {
     return id;
 }
 
-void EntryResolver::keepWithinLimits() {
-    if (m_namesKept > m_limits.listedNames || m_folders.size() > m_limits.folders) {
-        m_folders.clear();
-        m_namesKept = 0;
+EntryResolver::Folder& EntryResolver::use(FileId id) {
+    if (const auto known = m_folders.find(id); known != m_folders.end()) {
+        m_used.splice(m_used.begin(), m_used, known->second.used);
+        return known->second;
     }
-    if (m_spellings.size() > m_limits.folders) {
-        m_spellings.clear();
+    if (m_folders.size() >= m_limits.folders && !m_used.empty()) {
+        const auto oldest = m_folders.find(m_used.back());
+        m_namesKept -= oldest->second.names;
+        m_folders.erase(oldest);
+        m_used.pop_back();
+    }
+    m_used.push_front(id);
+    Folder& folder = m_folders[id];
+    folder.used = m_used.begin();
+    return folder;
+}
+
+void EntryResolver::keepListing(Folder& folder) {
+    const FolderListing* listing = folder.lookup.listing();
+    folder.names = listing != nullptr ? listing->size() : 0;
+    if (folder.names > m_limits.listedNames) {
+        folder.lookup.forgetListing(true);
+        folder.names = 0;
+        return;
+    }
+    m_namesKept += folder.names;
+    for (auto oldest = m_used.rbegin(); m_namesKept > m_limits.listedNames && oldest != m_used.rend();
+         ++oldest) {
+        Folder& other = m_folders.find(*oldest)->second;
+        if (&other != &folder && other.names > 0) {
+            other.lookup.forgetListing(false);
+            m_namesKept -= other.names;
+            other.names = 0;
+        }
     }
 }
 

@@ -9,14 +9,16 @@
 //
 // Lookups in one folder are answered from one listing of it once enough of its names were asked (see
 // FolderLookup). A folder is known by its device and inode, whatever spelling of it the entries use ("big/",
-// "big/./", "x/../big/" share one listing), and what is kept is bounded by Limits: past either limit all of
-// it is dropped, which only costs lookups. See docs/resolution.md.
+// "big/./", "x/../big/" share one listing), and what is kept is bounded by Limits: past a limit the folders
+// used longest ago are forgotten one by one, and a folder of more names than the listings may keep is looked
+// up name by name. Either only costs lookups. See docs/resolution.md.
 
 #include "lookup/folderlisting.h"
 #include "playlist/playlistkind.h"
 #include "text/codepage.h"
 
 #include <cstddef>
+#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +57,13 @@ public:
     std::size_t namesKept() const { return m_namesKept; }
 
 private:
+    // What is kept of one folder, and its place in the order of use.
+    struct Folder {
+        FolderLookup lookup;
+        std::size_t names = 0; // in its listing
+        std::list<FileId>::iterator used;
+    };
+
     // True when path names a file.
     bool exists(const std::string& path);
     // The first of the entry's spellings after the entry as written that names a file.
@@ -65,8 +74,11 @@ private:
     std::size_t foldersAbove();
     // The folder a spelling names, remembered; nothing when it names no folder.
     std::optional<FileId> folderOf(std::string_view spelling);
-    // Drops everything kept once it has grown past a limit.
-    void keepWithinLimits();
+    // The folder id, made the one used last; forgets the one used longest ago when there are too many.
+    Folder& use(FileId id);
+    // Counts the listing just made of folder; forgets others' listings, least recently used first, while
+    // the names kept are over the limit, and this one's when it alone is.
+    void keepListing(Folder& folder);
 
     int m_base;
     EntrySpelling m_spelling;
@@ -75,7 +87,8 @@ private:
     std::string m_musicFolder;
     // Folder spellings looked up, with the folder each names or nothing for one that names none.
     std::unordered_map<std::string, std::optional<FileId>, StringHash, std::equal_to<>> m_spellings;
-    std::unordered_map<FileId, FolderLookup, FileIdHash> m_folders;
+    std::unordered_map<FileId, Folder, FileIdHash> m_folders;
+    std::list<FileId> m_used; // the folders, used last first
     std::size_t m_listingsMade = 0;
     std::size_t m_namesKept = 0;
     std::optional<std::size_t> m_foldersAbove;

@@ -2,6 +2,7 @@
 
 #include "base/contenthash.h"
 #include "copy/filecopy.h"
+#include "copy/folderlock.h"
 #include "fs/paths.h"
 #include "fs/syscalls.h"
 #include "lookup/destinationfolder.h"
@@ -11,6 +12,7 @@
 #include "playlist/playlistfile.h"
 #include "run/copyverifier.h"
 #include "run/dryrun.h"
+#include "run/entrylog.h"
 #include "run/logtext.h"
 #include "run/roomcheck.h"
 #include "run/runmessages.h"
@@ -23,6 +25,8 @@
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace carrytune {
@@ -67,8 +71,11 @@ private:
 class CopyRun {
 public:
     CopyRun(RunStart& start, const CopyRunHooks& hooks, const RunOptions& options)
-        : m_start(start), m_hooks(hooks), m_options(options) {
+        : m_start(start), m_hooks(hooks), m_options(options),
+          m_log([this](const std::string& line) { m_hooks.log(line); }) {
         m_copier.writeBehind().setWaitHook([this](bool waiting) { return deviceWait(waiting); });
+        m_copier.setPublishedHook(
+            [this](std::size_t index, const Expected<void>& outcome) { published(index, outcome); });
         if (m_options.verify) {
             m_copier.hashDataInto(&m_hasher);
         }
@@ -77,8 +84,14 @@ public:
     Expected<RunReport> run();
 
 private:
-    // One entry: found (copied or there already), an error (logged), or a stop in the middle of a copy.
-    enum class Outcome { Found, Error, Interrupted };
+    // One entry: found (copied or there already), an error (logged), a stop in the middle of a copy, or a
+    // copy held for its name, whose outcome comes later (see published()).
+    enum class Outcome { Found, Error, Interrupted, Later };
+    // A held copy's entry: what its outcome needs.
+    struct HeldCopy {
+        std::string name;
+        std::string source;
+    };
 
     // Reads the playlist; a failure is why the run can't start, a stop ends it at once.
     Expected<void> readList();
@@ -88,10 +101,17 @@ private:
     void loop();
     std::optional<std::string> resolve(std::size_t index);
     Outcome copy(std::size_t index, const std::string& source);
+    bool leaveFolderFor(const std::string& path);
+    bool useFolder(int destDir);
+    Outcome write(std::size_t index, const std::string& name, const std::string& source, int destDir);
+    void published(std::size_t index, const Expected<void>& outcome);
+    Outcome copied(std::size_t index, const std::string& name, const std::string& source,
+                   const Expected<void>& outcome);
+    void count(Outcome outcome);
     Outcome nameTaken(std::size_t index, const std::string& source, std::size_t earlier);
     void finish();
     // With verify: notes the copy just made for the entry, to be read back at the end.
-    void noteCopy(std::size_t index, int destDir, const std::string& name);
+    void noteCopy(std::size_t index, const std::string& name);
     // Reads the copies back from their devices; a stop ends the run.
     void verify();
 
@@ -106,8 +126,9 @@ private:
             m_hooks.progress(m_progress);
         }
     }
-    // Every line goes out through here, with control characters shown escaped (see logtext.h).
-    void log(const std::string& line) const { m_hooks.log(escapeControls(line)); }
+    // Every line goes out through here, with control characters shown escaped (see logtext.h), in the order
+    // of the entries it is about (see entrylog.h).
+    void log(const std::string& line) { m_log.add(m_current, escapeControls(line)); }
     bool stopRequested() const { return m_hooks.stopRequested && m_hooks.stopRequested(); }
     // The entry as the log shows it (see entrytext.h).
     std::string shown(std::size_t index) const {
@@ -128,10 +149,17 @@ private:
     std::optional<RunPlan> m_plan; // none when the destination could not be opened to plan
     FileCopier m_copier;
     DestinationFolder m_destination;
+    FolderLock m_lock;                  // of the folder the run uses now
+    std::optional<FileId> m_usedFolder; // which that is
     FlushList m_flushList;
     ContentHasher m_hasher; // of the copy under way's source data, with verify
     CopyVerifier m_verifier;
     bool m_stoppedVerifying = false;
+    EntryLog m_log;
+    std::size_t m_current = EntryLog::noEntry;              // the entry the lines logged now are about
+    std::unordered_map<std::size_t, HeldCopy> m_heldCopies; // by entry
+    // With verify: the digests of copies held for their names, taken when their data was all read.
+    std::unordered_map<std::size_t, ContentDigest> m_heldDigests;
     RunProgress m_progress;
     std::chrono::steady_clock::time_point m_waitStarted; // of the wait under way or the last one
     std::chrono::steady_clock::time_point m_waitEnded;
@@ -156,6 +184,12 @@ Expected<RunReport> CopyRun::run() {
         }
         finish();
     } catch (const std::exception& error) {
+        m_current = EntryLog::noEntry;
+        try { // the copies held for their names get them, if the system still can
+            m_copier.publishHeld();
+        } catch (const std::exception&) {
+        }
+        m_log.flush();
         m_report.ending = RunReport::Ending::Failed;
         m_report.entries = m_list.size();
         log(messages::summary(m_report.found, m_report.entries));
@@ -232,8 +266,9 @@ void CopyRun::dryRun() {
 }
 
 void CopyRun::loop() {
-    const std::size_t count = m_list.size();
-    for (std::size_t index = 0; index < count; ++index) {
+    const std::size_t entries = m_list.size();
+    for (std::size_t index = 0; index < entries; ++index) {
+        m_current = index;
         Outcome outcome = Outcome::Interrupted;
         if (!stopRequested()) {
             const auto source = resolve(index);
@@ -243,13 +278,23 @@ void CopyRun::loop() {
             m_report.ending = RunReport::Ending::Stopped;
             return;
         }
-        ++(outcome == Outcome::Found ? m_report.found : m_report.errors);
+        count(outcome);
         entryDone(index);
+    }
+}
+
+void CopyRun::count(Outcome outcome) {
+    if (outcome == Outcome::Found || outcome == Outcome::Error) {
+        ++(outcome == Outcome::Found ? m_report.found : m_report.errors);
     }
 }
 
 // The path of the file the entry names; nothing (and the entry logged) when it names none.
 std::optional<std::string> CopyRun::resolve(std::size_t index) {
+    if (m_list.cut(index)) {
+        log(messages::entryTooLong(m_list[index]));
+        return std::nullopt;
+    }
     // The plan resolved every entry already.
     auto source = m_plan ? m_plan->entries[index].source : m_resolver->resolve(m_list[index]);
     if (!source) {
@@ -261,10 +306,21 @@ std::optional<std::string> CopyRun::resolve(std::size_t index) {
 // Copies the entry's file into the destination under the file's own name, unless that name is taken.
 CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
     const std::string name(extractFileName(source));
-    const auto destDir = m_destination.open(destination());
+    const std::string path = destination();
+    if (!leaveFolderFor(path)) {
+        return Outcome::Interrupted;
+    }
+    const auto destDir = m_destination.open(path);
     if (!destDir) {
         log(messages::failedEntry(shown(index), destDir.error().text));
         return Outcome::Error;
+    }
+    if (!useFolder(*destDir)) {
+        return Outcome::Interrupted;
+    }
+    // An earlier entry's copy waits for this very name: its outcome decides this one's.
+    if (m_copier.holding(name) && !m_copier.publishHeld()) {
+        return Outcome::Interrupted;
     }
     const auto holder = m_destination.holder(name);
     if (holder.kind == DestinationFolder::Holder::Kind::Other) {
@@ -279,25 +335,92 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
             return Outcome::Error;
         }
     }
+    return write(index, name, source, *destDir);
+}
+
+// Writes the entry's copy. Its outcome is known at once, or Later where the copy is held for its name.
+CopyRun::Outcome CopyRun::write(std::size_t index, const std::string& name, const std::string& source,
+                                int destDir) {
+    m_log.await(index); // before the write: a held copy's outcome may come within it
+    m_heldCopies.emplace(index, HeldCopy{name, source});
     if (m_options.verify) {
         m_hasher.reset();
     }
-    const auto copied =
-        m_copier.copy(m_start.playlistFolder.get(), source, *destDir, m_destination.id(), name,
-                      [this](std::uint64_t done, std::uint64_t total) { return copyProgress(done, total); });
-    if (!copied && copied.error().isStop()) {
+    const auto written =
+        m_copier.write(m_start.playlistFolder.get(), source, destDir, m_destination.id(), name, index,
+                       [this](std::uint64_t done, std::uint64_t total) { return copyProgress(done, total); });
+    if (written && *written == FileCopier::Written::Held) {
+        if (m_options.verify && m_heldCopies.count(index) != 0) { // not named within the write
+            m_heldDigests.emplace(index, m_hasher.digest());
+        }
+        return Outcome::Later;
+    }
+    m_heldCopies.erase(index);
+    const Outcome outcome = copied(index, name, source, written ? Expected<void>{} : fail(written.error()));
+    m_log.arrived(index);
+    return outcome;
+}
+
+// The outcome of a copy that was held for its name.
+void CopyRun::published(std::size_t index, const Expected<void>& outcome) {
+    const auto held = m_heldCopies.extract(index);
+    const std::size_t current = std::exchange(m_current, index);
+    count(copied(index, held.mapped().name, held.mapped().source, outcome));
+    m_current = current;
+    m_log.arrived(index);
+}
+
+// What a copy's outcome makes of its entry: found once the copy has its name, an error otherwise.
+CopyRun::Outcome CopyRun::copied(std::size_t index, const std::string& name, const std::string& source,
+                                 const Expected<void>& outcome) {
+    if (!outcome && outcome.error().isStop()) {
         return Outcome::Interrupted;
     }
-    if (!copied) {
-        log(messages::failedEntry(shown(index), copied.error().text));
+    // A name taken meanwhile may be this run's own copy of an earlier entry, where the file system takes the
+    // two names for one ("Track 01.mp3", "track 01.mp3" on exFAT).
+    if (!outcome && outcome.error().kind == Failure::Kind::System && outcome.error().error == EEXIST) {
+        if (const auto holder = m_destination.holder(name);
+            holder.kind == DestinationFolder::Holder::Kind::Made) {
+            return nameTaken(index, source, holder.entry);
+        }
+    }
+    if (!outcome) {
+        log(messages::failedEntry(shown(index), outcome.error().text));
         return Outcome::Error;
     }
     m_destination.addMade(name, index);
     if (m_options.verify) {
-        noteCopy(index, *destDir, name);
+        noteCopy(index, name);
     }
     m_flushList.add(m_destination.device(), m_destination.path());
     return Outcome::Found;
+}
+
+// Before the destination changes (a folder chosen in the window meanwhile), the copies held for the folder
+// left get their names, while the run still holds it. False when a stop ended a wait.
+bool CopyRun::leaveFolderFor(const std::string& path) {
+    return path == m_destination.path() || m_copier.publishHeld();
+}
+
+// Takes the open destination folder for this run, unless it has it already: waits while another run copies
+// there (see folderlock.h), then clears away what killed runs left there. False when a stop ended the wait.
+bool CopyRun::useFolder(int destDir) {
+    if (m_usedFolder && *m_usedFolder == m_destination.id()) {
+        return true;
+    }
+    m_lock.release();
+    auto lock = FolderLock::take(
+        destDir, [this] { log(messages::waitingForFolder(m_destination.path())); },
+        [this] { return stopRequested(); });
+    if (!lock && lock.error().isStop()) {
+        return false;
+    }
+    if (lock) { // else the folder could not be opened again to lock it: the copies will say why
+        m_lock = std::move(*lock);
+    }
+    m_usedFolder = m_destination.id();
+    m_copier.useFolder(destDir, m_destination.id());
+    return true;
 }
 
 // An entry whose name this run has already made a file under, for the earlier entry: found when that is the
@@ -317,13 +440,19 @@ CopyRun::Outcome CopyRun::nameTaken(std::size_t index, const std::string& source
 
 // Settles what was copied and logs the summary line, and after a stop the stopped line.
 void CopyRun::finish() {
-    // A stopped run flushes nothing: what was copied is complete, and a stop means "stop now". The same holds
-    // for a stop while the flush waits.
+    m_current = EntryLog::noEntry;
+    // Copies held for their names get them, after a stop too: what they wait for is within the bound.
+    if (!m_copier.publishHeld() && m_report.ending == RunReport::Ending::Finished) {
+        m_report.ending = RunReport::Ending::StoppedWhileFlushing;
+    }
+    // A stopped run flushes nothing more: what was copied is complete, and a stop means "stop now". The same
+    // holds for a stop while the flush waits.
     if (m_report.ending == RunReport::Ending::Finished &&
         !m_flushList.flush(
             m_copier.writeBehind(), [this](const std::string& line) { log(line); }, m_report.errors)) {
         m_report.ending = RunReport::Ending::StoppedWhileFlushing;
     }
+    m_log.flush();
     if (m_report.ending == RunReport::Ending::Finished && m_options.verify) {
         verify();
     }
@@ -336,11 +465,18 @@ void CopyRun::finish() {
     }
 }
 
-void CopyRun::noteCopy(std::size_t index, int destDir, const std::string& name) {
+// Its digest: taken when its write ended if it was held for its name, else the hasher's now (the copy named
+// within its own write, or right after it).
+void CopyRun::noteCopy(std::size_t index, const std::string& name) {
+    ContentDigest digest = m_hasher.digest();
+    if (const auto held = m_heldDigests.find(index); held != m_heldDigests.end()) {
+        digest = held->second;
+        m_heldDigests.erase(held);
+    }
+    const std::string path = m_destination.path() + "/" + name;
     struct stat st {};
-    if (sys::fstatat(destDir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        m_verifier.add(m_destination.path() + "/" + name, FileId{st.st_dev, st.st_ino}, index,
-                       m_hasher.digest());
+    if (sys::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        m_verifier.add(path, FileId{st.st_dev, st.st_ino}, index, digest);
     }
 }
 

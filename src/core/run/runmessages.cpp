@@ -3,6 +3,8 @@
 #include "fs/room.h"
 #include "playlist/playlistkind.h"
 
+#include <algorithm>
+
 namespace carrytune::messages {
 namespace {
 
@@ -22,6 +24,15 @@ std::string missingEntry(std::string_view entry) {
 
 std::string failedEntry(std::string_view entry, std::string_view reason) {
     return concat({"Err: ", entry, " (", reason, ")"});
+}
+
+std::string entryTooLong(std::string_view entry) {
+    // The first 64 bytes, not cutting a UTF-8 character in two.
+    std::size_t shown = std::min<std::size_t>(entry.size(), 64);
+    while (shown > 0 && shown < entry.size() && (static_cast<unsigned char>(entry[shown]) & 0xC0) == 0x80) {
+        --shown;
+    }
+    return concat({"Err: ", entry.substr(0, shown), "\xE2\x80\xA6 (longer than any path)"});
 }
 
 std::string nameTaken(std::string_view entry, std::string_view earlier) {
@@ -59,6 +70,10 @@ std::string unreadableCopyReason(std::string_view reason) {
 
 std::string copyGoneReason() {
     return "the copy was removed or replaced before it was read back";
+}
+
+std::string waitingForFolder(std::string_view folder) {
+    return concat({"Waiting for another run copying into ", folder, " to end\xE2\x80\xA6"});
 }
 
 std::string summary(std::size_t found, std::size_t entries) {

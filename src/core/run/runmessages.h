@@ -14,6 +14,8 @@ namespace carrytune::messages {
 std::string missingEntry(std::string_view entry);
 // "Err: ENTRY (REASON)": an entry whose file could not be copied.
 std::string failedEntry(std::string_view entry, std::string_view reason);
+// "Err: BEGINNING… (longer than any path)": an entry too long to name a file, shown by its first bytes.
+std::string entryTooLong(std::string_view entry);
 // "Err: ENTRY (name taken by the file of an earlier entry: EARLIER)".
 std::string nameTaken(std::string_view entry, std::string_view earlier);
 // "Err: FOLDER (REASON)": what was copied into the folder could not be flushed to its device.
@@ -30,6 +32,8 @@ std::string readOnlyReason();
 std::string readsBackDifferentReason();
 std::string unreadableCopyReason(std::string_view reason);
 std::string copyGoneReason();
+// "Waiting for another run copying into FOLDER to end...": another run holds the folder; this one waits.
+std::string waitingForFolder(std::string_view folder);
 // The closing line, in Russian by design: "Всего <found> файлов из <entries>" ("found of entries files").
 std::string summary(std::size_t found, std::size_t entries);
 // The line after the summary of a run stopped before its end; whileFlushing: after its last entry, while the

@@ -130,8 +130,7 @@ TEST(entryresolver_test, KeepsNoMoreThanItsLimits) {
             for (int i = 0; i < 30; ++i) {
                 ASSERT_TRUE(resolver.resolve(prefix + std::to_string(i) + ".mp3"));
                 ASSERT_FALSE(resolver.resolve(prefix + "missing" + std::to_string(i) + ".mp3"));
-                // one folder's listing may come on top of the limit before the next lookup drops it
-                ASSERT_LE(resolver.namesKept(), limits.listedNames + 30);
+                ASSERT_LE(resolver.namesKept(), limits.listedNames);
             }
         }
     }
@@ -279,5 +278,56 @@ TEST(entryresolver_test, TriesTheEntryReadInItsCodePageAfterItsBytes) {
         if (resolved && c.file) {
             EXPECT_EQ(test::readFile(folder + "/" + *resolved), *c.file) << c.entry;
         }
+    }
+}
+
+// A folder of more names than the listings may keep is looked up name by name, and listed no more than once:
+// past the limit every listing used to be dropped at the next lookup, so a folder of 263,000 names was listed
+// again every 16 entries (20,000 entries took 401 s).
+TEST(entryresolver_test, AFolderLargerThanTheLimitIsNotListedOverAndOver) {
+    Library lib;
+    for (int i = 0; i < 150; ++i) {
+        test::writeFile(lib.lists + "/big/" + std::to_string(i) + ".mp3", "x");
+    }
+    const EntryResolver::Limits limits{16, 100};
+    EntryResolver resolver(lib.folder.get(), EntrySpelling::Paths, limits);
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int i = 0; i < 150; ++i) {
+            ASSERT_TRUE(resolver.resolve("big/" + std::to_string(i) + ".mp3")) << i;
+        }
+        ASSERT_FALSE(resolver.resolve("big/missing.mp3"));
+    }
+    EXPECT_LE(resolver.listingsMade(), 1u);
+    EXPECT_LE(resolver.namesKept(), limits.listedNames);
+}
+
+// Past a limit the folder used longest ago gives up its listing, one at a time: the others stay listed.
+TEST(entryresolver_test, PastALimitTheLeastRecentlyUsedListingGoes) {
+    Library lib;
+    for (const char* folder : {"a", "b", "c"}) {
+        for (int i = 0; i < 40; ++i) {
+            test::writeFile(lib.lists + "/" + folder + "/" + std::to_string(i) + ".mp3", "x");
+        }
+    }
+    struct Case {
+        const char* what;
+        EntryResolver::Limits limits;
+    };
+    for (const auto& c : {Case{"names", {16, 100}}, Case{"folders", {2, 1000}}}) {
+        EntryResolver resolver(lib.folder.get(), EntrySpelling::Paths, c.limits);
+        const auto resolveAll = [&](const std::string& folder) {
+            for (int i = 0; i < 40; ++i) {
+                ASSERT_TRUE(resolver.resolve(folder + "/" + std::to_string(i) + ".mp3"));
+            }
+        };
+        for (const char* folder : {"a", "b", "a", "c"}) { // a, b listed; a used again; c pushes b out
+            resolveAll(folder);
+        }
+        EXPECT_EQ(resolver.listingsMade(), 3u) << c.what;
+        resolveAll("a"); // still listed
+        EXPECT_EQ(resolver.listingsMade(), 3u) << c.what;
+        resolveAll("b"); // listed again, and c (used before a) goes
+        EXPECT_EQ(resolver.listingsMade(), 4u) << c.what;
+        EXPECT_EQ(resolver.namesKept(), 80u) << c.what;
     }
 }

@@ -7,6 +7,7 @@
 #include "testmount.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace carrytune;
 using test::TestMount;
@@ -30,7 +31,12 @@ Run runInto(const std::string& playlist, const std::string& destination, bool ve
             CopyRunHooks hooks = {}) {
     Run run;
     hooks.log = [&run](std::string_view line) { run.log.emplace_back(line); };
-    hooks.progress = [&run](const RunProgress& p) { run.progress.push_back(p); };
+    hooks.progress = [&run, also = hooks.progress](const RunProgress& p) {
+        run.progress.push_back(p);
+        if (also) {
+            also(p);
+        }
+    };
     RunOptions options;
     options.verify = verify;
     run.outcome = runCopy(playlist, destination, hooks, options);
@@ -92,14 +98,15 @@ TEST(copyverifier_test, OnASoundDestinationEveryCopyPasses) {
     EXPECT_FALSE(run.progress.front().verifying);
 }
 
-// A copy that someone replaced before it was read back is theirs now: left as it is, and the entry reported.
+// A copy that someone replaced after it got its name and before it was read back is theirs now: left as it
+// is, and the entry reported.
 TEST(copyverifier_test, ACopyReplacedMeanwhileIsLeftAlone) {
     Songs songs;
     test::TempDir dest;
     CopyRunHooks hooks;
-    int entries = 0;
-    hooks.afterEntry = [&] {
-        if (++entries == 1) {
+    bool replaced = false;
+    hooks.progress = [&](const RunProgress& p) { // once the copies have their names, before they are read
+        if (p.verifying && !std::exchange(replaced, true)) {
             test::writeFile(dest / "other", "theirs");
             ASSERT_EQ(::rename((dest / "other").c_str(), (dest / "first.mp3").c_str()), 0);
         }
