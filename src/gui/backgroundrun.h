@@ -31,7 +31,7 @@ public:
     ~BackgroundRun() override;
 
     // Starts the run of playlist (a path as bytes); false, and nothing done, while a run is under way.
-    bool start(const QByteArray& playlist);
+    bool start(const QByteArray& playlist, const carrytune::RunOptions& options = {});
     // True from start() until finished() is emitted.
     bool isRunning() const { return m_thread.joinable(); }
     // Asks the run under way to stop; nothing when none is.
@@ -52,6 +52,12 @@ public:
     // Called on the run's thread with each progress report, before the run goes on; the run waits for it.
     // Lets a test hold a run at a chosen point. Set it only while no run is under way.
     void setProgressObserver(std::function<void(const carrytune::RunProgress&)> observer);
+    // Asked on the GUI thread, while the run waits, when not all of a run's files fit (see
+    // CopyRunHooks::confirmShortfall); true copies what fits. A stop meanwhile answers no. Unset: what fits
+    // is copied.
+    void setShortfallQuestion(std::function<bool(const carrytune::RunPlan&)> question) {
+        m_question = std::move(question);
+    }
 
 signals:
     void finished();
@@ -60,11 +66,14 @@ private:
     void run(const std::string& playlist);
     void log(std::string_view line);
     void onThreadEnded();
+    bool askShortfall(const carrytune::RunPlan& plan);
 
     std::thread m_thread;
     std::atomic<bool> m_stop = false;
     carrytune::Expected<carrytune::RunReport> m_outcome;
     std::function<void(const carrytune::RunProgress&)> m_observer;
+    std::function<bool(const carrytune::RunPlan&)> m_question;
+    carrytune::RunOptions m_options; // of the run under way
 
     mutable std::mutex m_mutex; // guards what follows
     std::string m_destination;

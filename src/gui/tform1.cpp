@@ -2,6 +2,7 @@
 
 #include "placement.h"
 #include "playlistdialog.h"
+#include "roomquestion.h"
 #include "tform2.h"
 
 #include <QApplication>
@@ -50,6 +51,12 @@ QString draggedFile(const QMimeData* data) {
 
 // The run's progress scaled to 0..maximum: entries done, plus the part of the file under way.
 int progressValue(const carrytune::RunProgress& progress, int maximum) {
+    if (progress.verifying) { // reading the copies back: a phase of its own, from the start of the bar
+        const double share = progress.copiesToVerify == 0 ? 1.0
+                                                          : static_cast<double>(progress.copiesVerified) /
+                                                                static_cast<double>(progress.copiesToVerify);
+        return static_cast<int>(std::lround(share * maximum));
+    }
     if (progress.entries == 0) {
         return 0;
     }
@@ -90,6 +97,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(CheckButton, &QPushButton::clicked, this, &TForm1::checkClick);
+    m_run.setShortfallQuestion([this](const carrytune::RunPlan& plan) {
+        QApplication::setOverrideCursor(Qt::ArrowCursor); // over the run's busy cursor
+        const bool copy = askToCopyWhatFits(this, plan);
+        QApplication::restoreOverrideCursor();
+        return copy;
+    });
 }
 
 void TForm1::Button1Click() {
@@ -105,6 +119,16 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
+    startRun({});
+}
+
+void TForm1::checkClick() {
+    carrytune::RunOptions options;
+    options.dryRun = true;
+    startRun(options);
+}
+
+void TForm1::startRun(const carrytune::RunOptions& options) {
     if (m_running) {
         return;
     }
@@ -114,14 +138,16 @@ void TForm1::Button2Click() {
     m_lines.clear();
     m_linesShown = 0;
     // Disabling the focused button moves the focus on; it comes back unless the user moved it meanwhile.
-    const bool hadFocus = Button2->hasFocus();
+    m_starter = options.dryRun ? CheckButton : Button2;
+    const bool hadFocus = m_starter->hasFocus();
     Button2->setEnabled(false);
+    CheckButton->setEnabled(false);
     m_focusAfterDisable = hadFocus ? QApplication::focusWidget() : nullptr;
     RunProgress->reset();
     RunProgress->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_run.setDestination(DirectoryListBox->highlighted());
-    m_run.start(QFile::encodeName(Edit1->text()));
+    m_run.start(QFile::encodeName(Edit1->text()), options);
     m_reportTimer.start(reportIntervalMs);
 }
 
@@ -177,9 +203,10 @@ void TForm1::endRun() {
     QApplication::restoreOverrideCursor();
     RunProgress->hide();
     Button2->setEnabled(true);
+    CheckButton->setEnabled(true);
     m_running = false;
     if (m_focusAfterDisable != nullptr && QApplication::focusWidget() == m_focusAfterDisable) {
-        Button2->setFocus();
+        m_starter->setFocus();
     }
     m_focusAfterDisable = nullptr;
     m_lines.clear();

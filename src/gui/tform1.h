@@ -45,6 +45,8 @@ public slots:
     void Button1Click();
     // Starts the copy run.
     void Button2Click();
+    // Checks what a run would do (a dry run): its lines go to the log, nothing is written.
+    void checkClick();
     // Shows the About window.
     void Button3Click();
 
@@ -59,6 +61,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Starts a run with options, from "Start!" or "Check".
+    void startRun(const carrytune::RunOptions& options);
     void showRunReports();
     // Appends the run's lines to the log for a while; true when none wait any more.
     bool appendLines();
@@ -74,8 +78,9 @@ private:
     bool m_runEnded = false; // the run's thread is done; lines may still wait
     bool m_closeRequested = false;
     QPointer<QWidget> m_focusAfterDisable;
-    QString m_copyingToolTip;    // the bar's tool tip as the form defines it
-    QString m_deviceWaitToolTip; // while the run waits for the device
+    QWidget* m_starter = nullptr; // the button that started the run under way
+    QString m_copyingToolTip;     // the bar's tool tip as the form defines it
+    QString m_deviceWaitToolTip;  // while the run waits for the device
 };
 
 // The one main window.

@@ -390,8 +390,9 @@ void TForm1Test::windowStaysInsideTheScreen() {
 }
 
 void TForm1Test::tabOrder() {
-    const QStringList expected{"Edit1",   "Button1", "DriveComboBox1", "DirectoryListBox",
-                               "Button2", "Log",     "Button3",        "Edit1"};
+    const QStringList expected{
+        "Edit1", "Button1", "DriveComboBox1", "DirectoryListBox", "Button2", "CheckButton",
+        "Log",   "Button3", "Edit1"};
     m_form->Edit1->setFocus();
     QStringList visited;
     for (int step = 0; step < expected.size(); ++step) {
