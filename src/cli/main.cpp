@@ -3,8 +3,9 @@
 // Prints the log lines the window would show, one per line on standard output; a run stopped by SIGINT or
 // SIGTERM ends with the summary so far and the line saying it was stopped. Exit status: 0 when no "Err: "
 // line was written, 1 when some were (or the run failed), 2 when the run could not start, 3 when the log
-// could not be written (a full disk, a reader gone: said on standard error; the copies go on), 130 when
-// stopped by SIGINT or SIGTERM. A second SIGINT or SIGTERM ends the program at once.
+// could not be written (a full disk, a reader gone: said on standard error; the copies go on), 4 when the run
+// stopped because its destination was no longer mounted (or moved away), 130 when stopped by SIGINT or
+// SIGTERM. A second SIGINT or SIGTERM ends the program at once.
 
 #include "options.h"
 #include "run/copyrun.h"
@@ -25,6 +26,7 @@ constexpr int exitClean = 0;
 constexpr int exitErrors = 1;
 constexpr int exitCannotStart = 2;
 constexpr int exitLogUnwritten = 3;
+constexpr int exitDestinationGone = 4;
 constexpr int exitInterrupted = 130;
 
 std::atomic<int> stopSignal = 0;
@@ -151,6 +153,9 @@ int main(int argc, char** argv) {
         return exitCannotStart;
     }
     using Ending = carrytune::RunReport::Ending;
+    if (report->ending == Ending::DestinationGone) {
+        return exitDestinationGone;
+    }
     if (report->ending == Ending::Stopped || report->ending == Ending::StoppedWhileFlushing) {
         return exitInterrupted;
     }

@@ -101,7 +101,6 @@ private:
     void loop();
     std::optional<std::string> resolve(std::size_t index);
     Outcome copy(std::size_t index, const std::string& source);
-    bool leaveFolderFor(const std::string& path);
     bool useFolder(int destDir);
     Outcome write(std::size_t index, const std::string& name, const std::string& source, int destDir);
     void published(std::size_t index, const Expected<void>& outcome);
@@ -109,6 +108,7 @@ private:
                    const Expected<void>& outcome);
     void count(Outcome outcome);
     Outcome nameTaken(std::size_t index, const std::string& source, std::size_t earlier);
+    Outcome there(std::size_t index, const std::string& source, const std::string& name);
     void finish();
     // With verify: notes the copy just made for the entry, to be read back at the end.
     void noteCopy(std::size_t index, const std::string& name);
@@ -129,15 +129,19 @@ private:
     // Every line goes out through here, with control characters shown escaped (see logtext.h), in the order
     // of the entries it is about (see entrylog.h).
     void log(const std::string& line) { m_log.add(m_current, escapeControls(line)); }
-    bool stopRequested() const { return m_hooks.stopRequested && m_hooks.stopRequested(); }
     // The entry as the log shows it (see entrytext.h).
     std::string shown(std::size_t index) const {
         return displayedEntry(m_list[index], m_start.kind->spelling, m_codePage ? &*m_codePage : nullptr);
     }
-
-    std::string destination() const {
-        return m_hooks.destination ? m_hooks.destination() : m_start.destination;
+    // A stop asked for, or the destination gone (looked at no more than once per destinationCheckInterval).
+    bool stopRequested() {
+        return (m_hooks.stopRequested && m_hooks.stopRequested()) || destinationGone(false);
     }
+    // True once the destination's path no longer leads to the folder the run holds; now: look at it now.
+    bool destinationGone(bool now);
+
+    // Half the "at least once a second" a user is promised, so that a slow stat still keeps it.
+    static constexpr std::chrono::milliseconds destinationCheckInterval{500};
 
     RunStart& m_start;
     const CopyRunHooks& m_hooks;
@@ -146,7 +150,7 @@ private:
     EntryList m_list;
     std::optional<CodePage> m_codePage; // the playlist's, when its text is in one
     std::optional<EntryResolver> m_resolver;
-    std::optional<RunPlan> m_plan; // none when the destination could not be opened to plan
+    std::optional<RunPlan> m_plan; // made before the first entry
     FileCopier m_copier;
     DestinationFolder m_destination;
     FolderLock m_lock;                  // of the folder the run uses now
@@ -163,9 +167,18 @@ private:
     RunProgress m_progress;
     std::chrono::steady_clock::time_point m_waitStarted; // of the wait under way or the last one
     std::chrono::steady_clock::time_point m_waitEnded;
+    std::chrono::steady_clock::time_point m_destinationChecked;
+    bool m_destinationGone = false;
+    std::uint64_t m_bytesBefore = 0; // of the files copied before the one under way
 };
 
 Expected<RunReport> CopyRun::run() {
+    if (auto opened = m_destination.open(std::move(m_start.destinationFolder), m_start.destination);
+        !opened) {
+        return fail(Failure::system(
+            opened.error().error, messages::unreadableDestination(m_start.destination, opened.error().text)));
+    }
+    m_destinationChecked = std::chrono::steady_clock::now();
     try {
         auto read = readList();
         if (read) {
@@ -214,6 +227,10 @@ Expected<void> CopyRun::readList() {
         return fail(std::move(list.error()));
     }
     m_list = std::move(list->entries);
+    if (m_list.size() ==
+        0) { // a binary file under a playlist's name reads as no entries, as does an empty list
+        return fail(Failure::of(Failure::Kind::Other, messages::noEntries(m_start.playlist)));
+    }
     m_resolver.emplace(m_start.playlistFolder.get(), m_start.kind->spelling);
     m_resolver->lookBelow(musicFolder);
     if (!list->codePage.empty()) {
@@ -228,15 +245,7 @@ Expected<void> CopyRun::readList() {
 }
 
 Expected<void> CopyRun::makePlan() {
-    const auto destDir = m_destination.open(m_start.destination);
-    if (!destDir && m_options.dryRun) {
-        return fail(Failure::of(Failure::Kind::Other,
-                                messages::unreadableDestination(m_start.destination, destDir.error().text)));
-    }
-    if (!destDir) {
-        return {}; // each copy will say why
-    }
-    auto plan = planRun(m_list, *m_resolver, m_start.playlistFolder.get(), m_destination, *destDir,
+    auto plan = planRun(m_list, *m_resolver, m_start.playlistFolder.get(), m_destination, m_destination.fd(),
                         &m_hooks.stopRequested);
     if (!plan) {
         return fail(std::move(plan.error()));
@@ -306,16 +315,7 @@ std::optional<std::string> CopyRun::resolve(std::size_t index) {
 // Copies the entry's file into the destination under the file's own name, unless that name is taken.
 CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
     const std::string name(extractFileName(source));
-    const std::string path = destination();
-    if (!leaveFolderFor(path)) {
-        return Outcome::Interrupted;
-    }
-    const auto destDir = m_destination.open(path);
-    if (!destDir) {
-        log(messages::failedEntry(shown(index), destDir.error().text));
-        return Outcome::Error;
-    }
-    if (!useFolder(*destDir)) {
+    if (!useFolder(m_destination.fd())) {
         return Outcome::Interrupted;
     }
     // An earlier entry's copy waits for this very name: its outcome decides this one's.
@@ -324,18 +324,21 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
     }
     const auto holder = m_destination.holder(name);
     if (holder.kind == DestinationFolder::Holder::Kind::Other) {
-        return Outcome::Found;
+        return there(index, source, name);
+    }
+    if (holder.kind == DestinationFolder::Holder::Kind::None && destinationGone(true)) {
+        return Outcome::Interrupted; // no new file goes into a folder the user no longer sees there
     }
     if (holder.kind == DestinationFolder::Holder::Kind::Made) {
         return nameTaken(index, source, holder.entry);
     }
     if (m_plan) { // nothing is opened for writing for a file that can't fit
-        if (const auto room = checkRoomFor(*destDir, m_plan->entries[index].size); !room) {
+        if (const auto room = checkRoomFor(m_destination.fd(), m_plan->entries[index].size); !room) {
             log(messages::failedEntry(shown(index), room.error().text));
             return Outcome::Error;
         }
     }
-    return write(index, name, source, *destDir);
+    return write(index, name, source, m_destination.fd());
 }
 
 // Writes the entry's copy. Its outcome is known at once, or Later where the copy is held for its name.
@@ -393,13 +396,9 @@ CopyRun::Outcome CopyRun::copied(std::size_t index, const std::string& name, con
         noteCopy(index, name);
     }
     m_flushList.add(m_destination.device(), m_destination.path());
+    m_bytesBefore = m_progress.bytesCopied;
+    ++m_progress.filesCopied;
     return Outcome::Found;
-}
-
-// Before the destination changes (a folder chosen in the window meanwhile), the copies held for the folder
-// left get their names, while the run still holds it. False when a stop ended a wait.
-bool CopyRun::leaveFolderFor(const std::string& path) {
-    return path == m_destination.path() || m_copier.publishHeld();
 }
 
 // Takes the open destination folder for this run, unless it has it already: waits while another run copies
@@ -421,6 +420,18 @@ bool CopyRun::useFolder(int destDir) {
     m_usedFolder = m_destination.id();
     m_copier.useFolder(destDir, m_destination.id());
     return true;
+}
+
+// An entry whose name a file the run did not make holds: found when that file is a copy of the entry's (an
+// earlier run's), an error otherwise. The file is left as it is either way.
+CopyRun::Outcome CopyRun::there(std::size_t index, const std::string& source, const std::string& name) {
+    struct stat sourceStat {};
+    if (sys::fstatat(m_start.playlistFolder.get(), source.c_str(), &sourceStat, 0) == 0 &&
+        m_destination.holdsCopyOf(name, sourceStat)) {
+        return Outcome::Found;
+    }
+    log(messages::differentFile(shown(index)));
+    return Outcome::Error;
 }
 
 // An entry whose name this run has already made a file under, for the earlier entry: found when that is the
@@ -453,12 +464,17 @@ void CopyRun::finish() {
         m_report.ending = RunReport::Ending::StoppedWhileFlushing;
     }
     m_log.flush();
+    if (destinationGone(true)) {
+        m_report.ending = RunReport::Ending::DestinationGone;
+    }
     if (m_report.ending == RunReport::Ending::Finished && m_options.verify) {
         verify();
     }
     m_report.entries = m_list.size();
     log(messages::summary(m_report.found, m_report.entries));
-    if (m_stoppedVerifying) {
+    if (m_report.ending == RunReport::Ending::DestinationGone) {
+        log(messages::destinationGone());
+    } else if (m_stoppedVerifying) {
         log(messages::stoppedVerifying());
     } else if (m_report.ending != RunReport::Ending::Finished) {
         log(messages::stopped(m_report.ending == RunReport::Ending::StoppedWhileFlushing));
@@ -501,6 +517,19 @@ void CopyRun::verify() {
     }
 }
 
+bool CopyRun::destinationGone(bool now) {
+    if (m_destinationGone) {
+        return true;
+    }
+    const auto at = std::chrono::steady_clock::now();
+    if (!now && at - m_destinationChecked < destinationCheckInterval) {
+        return false;
+    }
+    m_destinationChecked = at;
+    m_destinationGone = destinationMoved(m_start);
+    return m_destinationGone;
+}
+
 void CopyRun::entryDone(std::size_t index) {
     endWaitStretch();
     m_progress.entriesDone = index + 1;
@@ -516,6 +545,7 @@ bool CopyRun::copyProgress(std::uint64_t done, std::uint64_t total) {
         endWaitStretch();
         m_progress.fileDone = done;
         m_progress.fileSize = total;
+        m_progress.bytesCopied = m_bytesBefore + done;
         m_hooks.progress(m_progress);
     }
     return !stopRequested();

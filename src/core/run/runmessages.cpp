@@ -39,6 +39,10 @@ std::string nameTaken(std::string_view entry, std::string_view earlier) {
     return concat({"Err: ", entry, " (name taken by the file of an earlier entry: ", earlier, ")"});
 }
 
+std::string differentFile(std::string_view entry) {
+    return concat({"Err: ", entry, " (a different file of this name is in the destination)"});
+}
+
 std::string flushFailed(std::string_view folder, std::string_view reason) {
     return concat({"Err: ", folder, " (", reason, ")"});
 }
@@ -94,6 +98,22 @@ std::string stoppedVerifying() {
     return "Stopped while the copies were read back: those not read back yet are not verified.";
 }
 
+std::string destinationGone() {
+    return "Stopped: the destination is no longer mounted";
+}
+
+std::string noPlaylistChosen() {
+    return "choose a playlist first";
+}
+
+std::string playlistIsAFolder(std::string_view playlist) {
+    return concat({"is a folder, not a playlist: ", playlist});
+}
+
+std::string noEntries(std::string_view playlist) {
+    return concat({"not a playlist: no entries read: ", playlist});
+}
+
 std::string noSuchPlaylist(std::string_view playlist) {
     return concat({"no such playlist: ", playlist});
 }
@@ -108,10 +128,6 @@ std::string unreadablePlaylist(std::string_view playlist, std::string_view reaso
 
 std::string destinationNotAFolder(std::string_view destination) {
     return concat({"destination is not a folder: ", destination});
-}
-
-std::string unreadableDestination(std::string_view destination, std::string_view reason) {
-    return concat({"cannot read the destination: ", destination, ": ", reason});
 }
 
 std::string destinationReadOnly(std::string_view destination) {
@@ -156,6 +172,16 @@ std::string dryRunDone() {
 
 std::string musicFolderNotAFolder(std::string_view folder) {
     return concat({"music folder is not a folder: ", folder});
+}
+
+std::string unreadableDestination(std::string_view destination, std::string_view reason) {
+    return concat({"cannot open destination: ", destination, ": ", reason});
+}
+
+std::string destinationUnmounted(std::string_view destination) {
+    return concat({"destination is no longer mounted: ", destination,
+                   " is the empty folder a volume was mounted on; plug the volume in again or choose another "
+                   "folder"});
 }
 
 } // namespace carrytune::messages

@@ -18,6 +18,9 @@ std::string failedEntry(std::string_view entry, std::string_view reason);
 std::string entryTooLong(std::string_view entry);
 // "Err: ENTRY (name taken by the file of an earlier entry: EARLIER)".
 std::string nameTaken(std::string_view entry, std::string_view earlier);
+// "Err: ENTRY (a different file of this name is in the destination)": the destination holds a file of the
+// entry's name that is not a copy of the entry's file (left as it is).
+std::string differentFile(std::string_view entry);
 // "Err: FOLDER (REASON)": what was copied into the folder could not be flushed to its device.
 std::string flushFailed(std::string_view folder, std::string_view reason);
 // Why an entry's file is not copied for the room on the destination, for failedEntry: "no room on the
@@ -41,13 +44,18 @@ std::string summary(std::size_t found, std::size_t entries);
 std::string stopped(bool whileFlushing);
 // The line after the summary of a run stopped while its copies were read back.
 std::string stoppedVerifying();
+// The line after the summary of a run whose destination went away: its path no longer leads to the folder
+// the run writes into (a volume unmounted, the folder moved).
+std::string destinationGone();
 
 // Why a run could not start, one line each, naming the path: "no such playlist: /m/a.pls".
+std::string noPlaylistChosen(); // "choose a playlist first": the path is empty
 std::string noSuchPlaylist(std::string_view playlist);
-std::string unknownKind(std::string_view playlist); // lists the extensions read
+std::string playlistIsAFolder(std::string_view playlist); // "is a folder, not a playlist: P"
+std::string noEntries(std::string_view playlist);         // "not a playlist: no entries read: P"
+std::string unknownKind(std::string_view playlist);       // lists the extensions read
 std::string unreadablePlaylist(std::string_view playlist, std::string_view reason);
 std::string destinationNotAFolder(std::string_view destination);
-std::string unreadableDestination(std::string_view destination, std::string_view reason);
 std::string destinationReadOnly(std::string_view destination); // "the destination is read-only: D"
 // "no room on the destination for any of the files to copy: the smallest needs 5.2 MB, 1.1 MB free: D"
 std::string noRoomForAny(std::string_view destination, std::uint64_t smallestNeed, std::uint64_t free);
@@ -66,5 +74,8 @@ std::string planTotals(std::size_t files, std::uint64_t bytes, std::uint64_t fre
 // The dry run's last line.
 std::string dryRunDone();
 std::string musicFolderNotAFolder(std::string_view folder);
+std::string unreadableDestination(std::string_view destination, std::string_view reason);
+// Why the window refuses a destination: the empty folder a volume it saw mounted was mounted on.
+std::string destinationUnmounted(std::string_view destination);
 
 } // namespace carrytune::messages

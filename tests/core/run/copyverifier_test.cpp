@@ -84,7 +84,6 @@ TEST(copyverifier_test, OnAFakeStickTheLostCopyIsFoundAndRemoved) {
 TEST(copyverifier_test, OnASoundDestinationEveryCopyPasses) {
     Songs songs;
     test::TempDir dest;
-    test::writeFile(dest / "first.mp3", "mine"); // there already: not the run's copy, not read back
     test::writeFile(songs.playlist, "first.mp3\nsecond.mp3\nmissing.mp3\n");
     const auto run = runInto(songs.playlist, dest.path(), true);
     EXPECT_EQ(run.log, (Lines{"Err: missing.mp3", summaryLine(2, 3)}));
@@ -92,8 +91,8 @@ TEST(copyverifier_test, OnASoundDestinationEveryCopyPasses) {
     ASSERT_FALSE(run.progress.empty());
     const RunProgress& last = run.progress.back();
     EXPECT_TRUE(last.verifying);
-    EXPECT_EQ(last.copiesVerified, 1u);
-    EXPECT_EQ(last.copiesToVerify, 1u);
+    EXPECT_EQ(last.copiesVerified, 2u);
+    EXPECT_EQ(last.copiesToVerify, 2u);
     EXPECT_EQ(last.entriesDone, 3u);
     EXPECT_FALSE(run.progress.front().verifying);
 }

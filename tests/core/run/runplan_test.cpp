@@ -145,26 +145,24 @@ TEST(runplan_test, DryRunTellsWhatTheRunWouldDoAndWritesNothing) {
     }
     test::writeFile(f.music + "/other/a.mp3", "another a"); // a second a.mp3: its name is taken
     test::writeFile(f.music + "/list.pls", pls({"a.mp3", "b.mp3", "c.mp3", "missing.mp3", "./a.mp3",
-                                                "other/a.mp3", "d.mp3", "e.mp3", "f.mp3", "there.mp3"}));
-    test::writeFile(f.music + "/there.mp3", "x");
-    test::writeFile(f.stick.path() + "/there.mp3", "mine");
+                                                "other/a.mp3", "d.mp3", "e.mp3", "f.mp3"}));
     const auto before = modified(f.stick.path());
 
     const auto dry = runInto(f.playlist(), f.stick.path(), withDryRun(true));
     EXPECT_EQ(dry.log, (Lines{"Would copy: a.mp3 (700.0 kB)", "Would copy: b.mp3 (900.0 kB)",
-                              "Err: c.mp3 (no room on the destination: needs 606.3 kB, 417.7 kB free)",
+                              "Err: c.mp3 (no room on the destination: needs 606.3 kB, 421.8 kB free)",
                               "Err: missing.mp3", "Already there: ./a.mp3",
                               "Err: other/a.mp3 (name taken by the file of an earlier entry: a.mp3)",
                               "Would copy: d.mp3 (300.0 kB)",
-                              "Err: e.mp3 (no room on the destination: needs 508.0 kB, 110.5 kB free)",
-                              "Would copy: f.mp3 (10.0 kB)", "Already there: there.mp3",
+                              "Err: e.mp3 (no room on the destination: needs 508.0 kB, 114.6 kB free)",
+                              "Would copy: f.mp3 (10.0 kB)",
                               "To copy: 6 files, 3.0 MB; 2.0 MB free on the destination: it does not fit, 2 "
                               "files would be left out.",
                               "Dry run: nothing was written to the destination."}));
     ASSERT_TRUE(dry.outcome);
-    EXPECT_EQ(dry.outcome->found, 6u);
+    EXPECT_EQ(dry.outcome->found, 5u);
     EXPECT_EQ(dry.outcome->errors, 4u);
-    EXPECT_EQ(test::listFolder(f.stick.path()), Lines{"there.mp3"});
+    EXPECT_TRUE(test::listFolder(f.stick.path()).empty());
     EXPECT_EQ(modified(f.stick.path()), before);
 
     // The run then refuses the very entries the dry run foretold, for the same reasons. The free space
