@@ -81,9 +81,14 @@ void TDriveComboBox::showSpaces() {
             setItemText(static_cast<int>(i), text);
         }
     }
-    if (m_probe.settled()) {
+    // A volume shown "not answering" is looked at once a second more: a slow one (a disk spinning up, a
+    // machine under load) then shows its size when it answers, not only the next time the list is opened.
+    if (m_probe.answered()) {
         m_poll.stop();
-    } else if (!m_poll.isActive()) {
+        return;
+    }
+    m_poll.setInterval(m_probe.settled() ? 1000 : 50);
+    if (!m_poll.isActive()) {
         m_poll.start();
     }
 }

@@ -94,6 +94,16 @@ std::vector<VolumeSpace> VolumeSpaceProbe::answers() const {
     return spaces;
 }
 
+bool VolumeSpaceProbe::answered() const {
+    for (const auto& pending : m_pending) {
+        const std::lock_guard lock(pending->mutex);
+        if (!pending->answer) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool VolumeSpaceProbe::settled() const {
     for (const VolumeSpace& space : answers()) {
         if (space.state == VolumeSpace::State::Asking) {

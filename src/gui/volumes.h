@@ -38,6 +38,8 @@ public:
     std::vector<VolumeSpace> answers() const;
     // True when no volume is still Asking.
     bool settled() const;
+    // True when every volume has answered (a late one may still answer after it was shown "not answering").
+    bool answered() const;
 
     struct Pending; // one question to one volume, shared with its thread
 

@@ -345,6 +345,7 @@ private slots:
     void runIntoTheDialogsLastFolderCostsNoMoreThanElsewhere();
     void aboutButtonShowsTheAboutWindow();
     void aVolumeThatDoesNotAnswerHoldsNothingUp();
+    void aVolumeThatAnswersLateShowsItsSizeWhenItDoes();
     void anUnmountedDestinationStopsTheRunAndIsThenRefused();
     void aRerunReportsWhatTheFirstRunReported();
     void aLeadingTildeIsTheHomeFolder();
@@ -1423,6 +1424,25 @@ void TForm1Test::aVolumeThatDoesNotAnswerHoldsNothingUp() {
     // Other volumes tell their size.
     QTRY_VERIFY_WITH_TIMEOUT(
         drives->itemText(drives->findData(QByteArray("/"))).contains(QStringLiteral("free")), 10000);
+}
+
+// A volume slower than the time limit (a disk spinning up, a machine under load) is shown not answering, and
+// its size once it answers, without the list being opened again.
+void TForm1Test::aVolumeThatAnswersLateShowsItsSizeWhenItDoes() {
+    auto slow = carrytune::test::TestMount::sleepyStatfs(3);
+    if (!slow.available()) {
+        QSKIP(slow.why().c_str());
+    }
+    m_form.reset();
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    TDriveComboBox* drives = form.DriveComboBox1;
+    const auto text = [&] {
+        return drives->itemText(drives->findData(QByteArray::fromStdString(slow.path())));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(text().contains(QStringLiteral("not answering")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(text().contains(QStringLiteral("free")), 10000);
 }
 
 // A stick unmounted during a run ("umount -l"): the run stops and says so, and the empty folder it was
