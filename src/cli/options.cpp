@@ -45,6 +45,30 @@ constexpr Option options[] = {
          a.version = true;
          return {};
      }},
+    {0,
+     "dry-run",
+     Value::None,
+     {},
+     "print what a run would do and write nothing: each\n"
+     "entry that would be copied (and its size), is there\n"
+     "or would fail (and why), the bytes to copy, the free\n"
+     "space, and whether it fits",
+     [](Arguments& a, std::optional<std::string_view>) -> Expected<void> {
+         a.run.dryRun = true;
+         return {};
+     }},
+    {0,
+     "verify",
+     Value::None,
+     {},
+     "read each copy back from the device once it is\n"
+     "there and compare it with its source; a copy that\n"
+     "differs is removed and reported (a stick that fails\n"
+     "or is smaller than it claims)",
+     [](Arguments& a, std::optional<std::string_view>) -> Expected<void> {
+         a.run.verify = true;
+         return {};
+     }},
     {0, "encoding", Value::Required, "CODEPAGE",
      "read the playlist in code page CODEPAGE (CP1251,\n"
      "CP866, KOI8-R, CP1252, ...) instead of the one\n"
@@ -193,8 +217,15 @@ std::string usageText() {
            "\n" +
            optionLines() +
            "\n"
+           "Examples:\n"
+           "  carrytune-cli --dry-run party.m3u /media/stick\n"
+           "      print what would be copied and whether it fits; write nothing\n"
+           "  carrytune-cli --verify party.m3u /media/stick\n"
+           "      copy, then read each copy back from the stick and compare\n"
+           "\n"
            "Exit status: 0 all entries found and copied, 1 some \"Err: \" lines, 2 the run\n"
-           "could not start, 3 the output could not be written, 4 stopped because the\n"
+           "could not start (as for a read-only destination, or one with room for none of\n"
+           "the files), 3 the output could not be written, 4 stopped because the\n"
            "destination was no longer mounted, 130 stopped by Ctrl-C.\n";
 }
 

@@ -1,6 +1,9 @@
 #include "backgroundrun.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <utility>
 
 BackgroundRun::BackgroundRun(QObject* parent) : QObject(parent) {}
@@ -80,6 +83,9 @@ void BackgroundRun::run(const std::vector<std::string>& playlists, const std::st
         }
     };
     hooks.stopRequested = [this] { return m_stop.load(std::memory_order_relaxed); };
+    if (m_question) {
+        hooks.confirmShortfall = [this](const carrytune::RunPlan& plan) { return askShortfall(plan); };
+    }
 
     using Ending = carrytune::RunReport::Ending;
     for (const std::string& playlist : playlists) {
@@ -95,6 +101,31 @@ void BackgroundRun::run(const std::vector<std::string>& playlists, const std::st
         }
     }
     QMetaObject::invokeMethod(this, &BackgroundRun::onThreadEnded, Qt::QueuedConnection);
+}
+
+// On the run's thread: the question is put to the GUI thread, and its answer awaited, a stop meanwhile
+// answering no. Not a blocking queued call: the GUI thread may be waiting for this thread's end.
+bool BackgroundRun::askShortfall(const carrytune::RunPlan& plan) {
+    auto answer = std::make_shared<std::promise<bool>>();
+    auto answered = answer->get_future();
+    // The figures only, by value: the run's plan is gone once a stop has ended the wait.
+    carrytune::RunPlan figures;
+    figures.room = plan.room;
+    figures.toCopy = plan.toCopy;
+    figures.noRoom = plan.noRoom;
+    figures.tooLarge = plan.tooLarge;
+    figures.bytesToCopy = plan.bytesToCopy;
+    figures.spaceNeeded = plan.spaceNeeded;
+    figures.smallestNeed = plan.smallestNeed;
+    QMetaObject::invokeMethod(
+        this, [this, answer, figures] { answer->set_value(!m_stop && m_question(figures)); },
+        Qt::QueuedConnection);
+    while (answered.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        if (m_stop) {
+            return false;
+        }
+    }
+    return answered.get();
 }
 
 void BackgroundRun::onThreadEnded() {

@@ -60,6 +60,12 @@ public:
     // Called on the run's thread with each progress report, before the run goes on; the run waits for it.
     // Lets a test hold a run at a chosen point. Set it only while no run is under way.
     void setProgressObserver(std::function<void(const carrytune::RunProgress&)> observer);
+    // Asked on the GUI thread, while the run waits, when not all of a run's files fit (see
+    // CopyRunHooks::confirmShortfall); true copies what fits. A stop meanwhile answers no. Unset: what fits
+    // is copied.
+    void setShortfallQuestion(std::function<bool(const carrytune::RunPlan&)> question) {
+        m_question = std::move(question);
+    }
 
 signals:
     void finished();
@@ -69,11 +75,13 @@ private:
              const carrytune::RunOptions& options);
     void log(std::string_view line);
     void onThreadEnded();
+    bool askShortfall(const carrytune::RunPlan& plan);
 
     std::thread m_thread;
     std::atomic<bool> m_stop = false;
     carrytune::Expected<carrytune::RunReport> m_outcome;
     std::function<void(const carrytune::RunProgress&)> m_observer;
+    std::function<bool(const carrytune::RunPlan&)> m_question;
 
     QByteArray m_destination;
     int m_playlistCount = 0;

@@ -5,6 +5,7 @@
 #include "placement.h"
 #include "playlistdialog.h"
 #include "playlistfield.h"
+#include "roomquestion.h"
 #include "run/runmessages.h"
 #include "settingsdialog.h"
 #include "tform2.h"
@@ -68,6 +69,12 @@ QStringList draggedFiles(const QMimeData* data) {
 
 // The run's progress scaled to 0..maximum: entries done, plus the part of the file under way.
 int progressValue(const carrytune::RunProgress& progress, int maximum) {
+    if (progress.verifying) { // reading the copies back: a phase of its own, from the start of the bar
+        const double share = progress.copiesToVerify == 0 ? 1.0
+                                                          : static_cast<double>(progress.copiesVerified) /
+                                                                static_cast<double>(progress.copiesToVerify);
+        return static_cast<int>(std::lround(share * maximum));
+    }
     if (progress.entries == 0) {
         return 0;
     }
@@ -137,6 +144,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(CheckButton, &QPushButton::clicked, this, &TForm1::checkClick);
+    m_run.setShortfallQuestion([this](const carrytune::RunPlan& plan) {
+        QApplication::setOverrideCursor(Qt::ArrowCursor); // over the run's busy cursor
+        const bool copy = askToCopyWhatFits(this, plan);
+        QApplication::restoreOverrideCursor();
+        return copy;
+    });
 }
 
 void TForm1::restorePlaces() {
@@ -202,6 +216,16 @@ QString TForm1::refusalOf(const QByteArray& destination) const {
 }
 
 void TForm1::Button2Click() {
+    startRun({});
+}
+
+void TForm1::checkClick() {
+    carrytune::RunOptions options;
+    options.dryRun = true;
+    startRun(options);
+}
+
+void TForm1::startRun(const carrytune::RunOptions& options) {
     if (m_running) {
         return;
     }
@@ -219,8 +243,10 @@ void TForm1::Button2Click() {
     m_lastLines.clear();
     m_status.clear();
     // Disabling the focused button moves the focus on; it comes back unless the user moved it meanwhile.
-    const bool hadFocus = Button2->hasFocus();
+    m_starter = options.dryRun ? CheckButton : Button2;
+    const bool hadFocus = m_starter->hasFocus();
     Button2->setEnabled(false);
+    CheckButton->setEnabled(false);
     m_focusAfterDisable = hadFocus ? QApplication::focusWidget() : nullptr;
     OpenDestination->hide();
     Button4->show();
@@ -232,7 +258,9 @@ void TForm1::Button2Click() {
     for (const QString& playlist : playlistsInField(Edit1->text())) {
         playlists << QFile::encodeName(playlist);
     }
-    m_run.start(playlists, destination, m_settings.runOptions());
+    carrytune::RunOptions runOptions = m_settings.runOptions();
+    runOptions.dryRun = options.dryRun;
+    m_run.start(playlists, destination, runOptions);
     m_reportTimer.start(reportIntervalMs);
 }
 
@@ -244,7 +272,11 @@ void TForm1::showRunReports() {
                          std::chrono::steady_clock::now() - progress.deviceWaitSince >= deviceWaitShown;
     showDeviceWait(waiting);
     m_status.add(progress);
-    RunStatus->setText(m_status.text(m_run.playlistNumber(), m_run.playlistCount()));
+    // Reading the copies back is a phase of its own, after the copying (see RunProgress::verifying).
+    RunStatus->setText(progress.verifying ? QStringLiteral("Verifying copies: %1 of %2")
+                                                .arg(progress.copiesVerified)
+                                                .arg(progress.copiesToVerify)
+                                          : m_status.text(m_run.playlistNumber(), m_run.playlistCount()));
     if (!caughtUp) {
         m_reportTimer.start(0); // more lines wait: go on once other events have had their turn
     } else if (m_runEnded) {
@@ -297,9 +329,10 @@ void TForm1::endRun() {
     RunStatus->clear();
     OpenDestination->setVisible(!m_run.destination().isEmpty());
     Button2->setEnabled(true);
+    CheckButton->setEnabled(true);
     m_running = false;
     if (m_focusAfterDisable != nullptr && QApplication::focusWidget() == m_focusAfterDisable) {
-        Button2->setFocus();
+        m_starter->setFocus();
     }
     m_focusAfterDisable = nullptr;
     m_lines.clear();

@@ -68,6 +68,8 @@ public slots:
     void Button1Click();
     // Starts the copy run.
     void Button2Click();
+    // Checks what a run would do (a dry run): its lines go to the log, nothing is written.
+    void checkClick();
     // Shows the About window.
     void Button3Click();
     // Opens the last run's destination with the desktop's file manager.
@@ -88,6 +90,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Starts a run with options, from "Start!" or "Check".
+    void startRun(const carrytune::RunOptions& options);
     void showRunReports();
     // Appends the run's lines to the log for a while; true when none wait any more.
     bool appendLines();
@@ -114,6 +118,7 @@ private:
     bool m_runEnded = false; // the run's thread is done; lines may still wait
     bool m_closeRequested = false;
     QPointer<QWidget> m_focusAfterDisable;
+    QWidget* m_starter = nullptr;              // the button that started the run under way
     QString m_copyingToolTip;                  // the bar's tool tip as the form defines it
     QString m_deviceWaitToolTip;               // while the run waits for the device
     std::set<std::string> m_rememberedVolumes; // mount points of volumes remembered from earlier sessions

@@ -15,6 +15,7 @@ const std::vector<WindowSettings::Option>& WindowSettings::options() {
     static const std::vector<Option> table{
         {"RememberPlaces", "window/rememberPlaces", &WindowSettings::rememberPlaces},
         {"NotifyWhenDone", "window/notifyWhenDone", &WindowSettings::notifyWhenDone},
+        {"VerifyCopies", "run/verifyCopies", &WindowSettings::verifyCopies},
     };
     return table;
 }
@@ -56,5 +57,6 @@ carrytune::RunOptions WindowSettings::runOptions() const {
     // A run option's line goes here: run.someOption = someOption;
     run.musicFolder = QFile::encodeName(musicFolder).toStdString();
     run.codePage = codePage.toStdString();
+    run.verify = verifyCopies;
     return run;
 }

@@ -18,6 +18,7 @@ struct WindowSettings {
     // Options, each a check box in the dialog.
     bool rememberPlaces = true; // the last playlist and destination are shown again at the next start
     bool notifyWhenDone = true; // a desktop notification when a run ends while the window is not active
+    bool verifyCopies = false;  // each copy read back from the device and compared (RunOptions::verify)
 
     // Playlists made on Windows (RunOptions::musicFolder and codePage): the folder holding a Windows drive's
     // content, empty for none; the code page playlists are read in, empty to find it from their text.

@@ -435,6 +435,7 @@ void TForm1Test::controlsAsDefined_data() {
     row("DirectoryListBox", "TDirectoryListBox", "GroupBox1", "", "The destination: the highlighted folder");
     row("DestinationPath", "QLabel", "GroupBox1", "@", "Start! copies into @");
     row("SettingsButton", "QPushButton", "TForm1", "Sett&ings…", "Options for the window and the next run");
+    row("CheckButton", "QPushButton", "TForm1", "Chec&k", "See what a run would copy and whether it fits");
     row("Button2", "QPushButton", "TForm1", "&Start!", "Start processing");
     row("Button4", "QPushButton", "TForm1", "S&top", "Stop the run");
     row("OpenDestination", "QPushButton", "TForm1", "&Open destination", "Open the last run's destination");
@@ -510,8 +511,9 @@ void TForm1Test::windowStaysInsideTheScreen() {
 
 void TForm1Test::tabOrder() {
     // As the layout reads, top to bottom, left column before right; Stop and "Open destination" are hidden.
-    const QStringList expected{"Edit1",   "Button1", "DirectoryListBox", "DriveComboBox1", "SettingsButton",
-                               "Button2", "Log",     "Button3",          "Edit1"};
+    const QStringList expected{"Edit1",          "Button1",     "DirectoryListBox", "DriveComboBox1",
+                               "SettingsButton", "CheckButton", "Button2",          "Log",
+                               "Button3",        "Edit1"};
     m_form->Edit1->setFocus();
     QStringList visited;
     for (int step = 0; step < expected.size(); ++step) {

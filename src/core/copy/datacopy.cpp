@@ -53,6 +53,9 @@ Expected<void> DataCopier::copy(int in, int out, std::uint64_t size, std::pair<d
     }
     Methods& methods = m_methods[devices];
     Job job{in, out, size, 0, write, progress};
+    if (m_hasher != nullptr) { // the bytes must pass through here to be hashed
+        return copyBuffered(job);
+    }
     if (methods.clone && clone(job, methods)) {
         return {};
     }
@@ -121,6 +124,9 @@ Expected<void> DataCopier::copyBuffered(Job& job) {
         }
         if (got == 0) {
             return job.atEnd();
+        }
+        if (m_hasher != nullptr) {
+            m_hasher->update(m_buffer.get(), static_cast<std::size_t>(got));
         }
         for (ssize_t written = 0; written < got;) {
             const ssize_t put =

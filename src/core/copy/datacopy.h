@@ -4,10 +4,15 @@
 // of source and destination devices. Between chunks the write-behind is told what was written (it may wait
 // for the device there), then the progress callback.
 //
+// With a hasher given (hashInto), the data goes through the buffer, each chunk read fed to the hasher, so
+// that a copy can be checked against what was read; without one, the kernel's ways are tried as above and
+// nothing is hashed.
+//
 // Failures: Stopped when the progress callback or the write-behind's wait hook asked to stop, SourceChanged
 // when the source ended short of its size, System with the errno otherwise. What was written stays in out:
 // removing it is the caller's.
 
+#include "base/contenthash.h"
 #include "base/failure.h"
 #include "copy/writebehind.h"
 
@@ -46,6 +51,9 @@ public:
     Expected<void> copy(int in, int out, std::uint64_t size, std::pair<dev_t, dev_t> devices,
                         WriteBehind::FileWrite& write, const CopyProgress& progress = {});
 
+    // Feeds every byte read from now on to hasher (none: stop hashing). The hasher must outlive its use.
+    void hashInto(ContentHasher* hasher) { m_hasher = hasher; }
+
 private:
     struct Methods {
         bool clone = true;         // FICLONE may work
@@ -63,6 +71,7 @@ private:
 
     std::map<std::pair<dev_t, dev_t>, Methods> m_methods;
     std::unique_ptr<char[]> m_buffer;
+    ContentHasher* m_hasher = nullptr;
 };
 
 } // namespace carrytune

@@ -103,6 +103,10 @@ public:
     // The way this copier publishes into the file system that holds destDir, as probed so far.
     Publish publishMethod(int destDir) const;
 
+    // Feeds the data of the copies from now on to hasher, as read from their sources (datacopy.h); none
+    // stops it. The caller resets the hasher between copies.
+    void hashDataInto(ContentHasher* hasher) { m_data.hashInto(hasher); }
+
     // What this copier has written and not yet waited for, per device.
     WriteBehind& writeBehind() { return m_writeBehind; }
 

@@ -1,5 +1,6 @@
 #include "run/copyrun.h"
 
+#include "base/contenthash.h"
 #include "copy/filecopy.h"
 #include "copy/folderlock.h"
 #include "fs/paths.h"
@@ -9,9 +10,13 @@
 #include "lookup/entrytext.h"
 #include "playlist/entrylist.h"
 #include "playlist/playlistfile.h"
+#include "run/copyverifier.h"
+#include "run/dryrun.h"
 #include "run/entrylog.h"
 #include "run/logtext.h"
+#include "run/roomcheck.h"
 #include "run/runmessages.h"
+#include "run/runplan.h"
 #include "run/runstart.h"
 
 #include <cerrno>
@@ -71,6 +76,9 @@ public:
         m_copier.writeBehind().setWaitHook([this](bool waiting) { return deviceWait(waiting); });
         m_copier.setPublishedHook(
             [this](std::size_t index, const Expected<void>& outcome) { published(index, outcome); });
+        if (m_options.verify) {
+            m_copier.hashDataInto(&m_hasher);
+        }
     }
 
     Expected<RunReport> run();
@@ -87,6 +95,9 @@ private:
 
     // Reads the playlist; a failure is why the run can't start, a stop ends it at once.
     Expected<void> readList();
+    // Works out what the run would do (runplan.h); a failure is why it can't start, a stop ends it at once.
+    Expected<void> makePlan();
+    void dryRun();
     void loop();
     std::optional<std::string> resolve(std::size_t index);
     Outcome copy(std::size_t index, const std::string& source);
@@ -99,6 +110,10 @@ private:
     Outcome nameTaken(std::size_t index, const std::string& source, std::size_t earlier);
     Outcome there(std::size_t index, const std::string& source, const std::string& name);
     void finish();
+    // With verify: notes the copy just made for the entry, to be read back at the end.
+    void noteCopy(std::size_t index, const std::string& name);
+    // Reads the copies back from their devices; a stop ends the run.
+    void verify();
 
     void entryDone(std::size_t index);
     bool copyProgress(std::uint64_t done, std::uint64_t total);
@@ -135,14 +150,20 @@ private:
     EntryList m_list;
     std::optional<CodePage> m_codePage; // the playlist's, when its text is in one
     std::optional<EntryResolver> m_resolver;
+    std::optional<RunPlan> m_plan; // made before the first entry
     FileCopier m_copier;
     DestinationFolder m_destination;
     FolderLock m_lock;                  // of the folder the run uses now
     std::optional<FileId> m_usedFolder; // which that is
     FlushList m_flushList;
+    ContentHasher m_hasher; // of the copy under way's source data, with verify
+    CopyVerifier m_verifier;
+    bool m_stoppedVerifying = false;
     EntryLog m_log;
     std::size_t m_current = EntryLog::noEntry;              // the entry the lines logged now are about
     std::unordered_map<std::size_t, HeldCopy> m_heldCopies; // by entry
+    // With verify: the digests of copies held for their names, taken when their data was all read.
+    std::unordered_map<std::size_t, ContentDigest> m_heldDigests;
     RunProgress m_progress;
     std::chrono::steady_clock::time_point m_waitStarted; // of the wait under way or the last one
     std::chrono::steady_clock::time_point m_waitEnded;
@@ -159,11 +180,18 @@ Expected<RunReport> CopyRun::run() {
     }
     m_destinationChecked = std::chrono::steady_clock::now();
     try {
-        if (auto read = readList(); !read) {
+        auto read = readList();
+        if (read) {
+            read = makePlan();
+        }
+        if (!read) {
             if (!read.error().isStop()) {
                 return fail(std::move(read.error()));
             }
             m_report.ending = RunReport::Ending::Stopped;
+        } else if (m_options.dryRun) {
+            dryRun();
+            return m_report;
         } else {
             loop();
         }
@@ -216,6 +244,36 @@ Expected<void> CopyRun::readList() {
     return {};
 }
 
+Expected<void> CopyRun::makePlan() {
+    auto plan = planRun(m_list, *m_resolver, m_start.playlistFolder.get(), m_destination, m_destination.fd(),
+                        &m_hooks.stopRequested);
+    if (!plan) {
+        return fail(std::move(plan.error()));
+    }
+    m_plan = std::move(*plan);
+    // Not one of the files fits: refused in one line rather than a line per file.
+    if (!m_options.dryRun && m_plan->noRoomForAny()) {
+        return fail(Failure::of(
+            Failure::Kind::Other,
+            messages::noRoomForAny(m_start.destination, m_plan->smallestNeed, usable(m_plan->room))));
+    }
+    if (!m_options.dryRun && m_plan->leftOut() > 0 && m_hooks.confirmShortfall &&
+        !m_hooks.confirmShortfall(*m_plan)) {
+        return fail(Failure::of(Failure::Kind::Other, messages::notStartedForRoom()));
+    }
+    return {};
+}
+
+void CopyRun::dryRun() {
+    const auto count = m_plan ? logPlan(
+                                    *m_plan, [this](std::size_t index) { return shown(index); },
+                                    [this](const std::string& line) { log(line); })
+                              : DryRunCount{};
+    m_report.found = count.found;
+    m_report.errors = count.errors;
+    m_report.entries = m_list.size();
+}
+
 void CopyRun::loop() {
     const std::size_t entries = m_list.size();
     for (std::size_t index = 0; index < entries; ++index) {
@@ -246,7 +304,8 @@ std::optional<std::string> CopyRun::resolve(std::size_t index) {
         log(messages::entryTooLong(m_list[index]));
         return std::nullopt;
     }
-    auto source = m_resolver->resolve(m_list[index]);
+    // The plan resolved every entry already.
+    auto source = m_plan ? m_plan->entries[index].source : m_resolver->resolve(m_list[index]);
     if (!source) {
         log(messages::missingEntry(shown(index)));
     }
@@ -273,6 +332,12 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
     if (holder.kind == DestinationFolder::Holder::Kind::Made) {
         return nameTaken(index, source, holder.entry);
     }
+    if (m_plan) { // nothing is opened for writing for a file that can't fit
+        if (const auto room = checkRoomFor(m_destination.fd(), m_plan->entries[index].size); !room) {
+            log(messages::failedEntry(shown(index), room.error().text));
+            return Outcome::Error;
+        }
+    }
     return write(index, name, source, m_destination.fd());
 }
 
@@ -281,10 +346,16 @@ CopyRun::Outcome CopyRun::write(std::size_t index, const std::string& name, cons
                                 int destDir) {
     m_log.await(index); // before the write: a held copy's outcome may come within it
     m_heldCopies.emplace(index, HeldCopy{name, source});
+    if (m_options.verify) {
+        m_hasher.reset();
+    }
     const auto written =
         m_copier.write(m_start.playlistFolder.get(), source, destDir, m_destination.id(), name, index,
                        [this](std::uint64_t done, std::uint64_t total) { return copyProgress(done, total); });
     if (written && *written == FileCopier::Written::Held) {
+        if (m_options.verify && m_heldCopies.count(index) != 0) { // not named within the write
+            m_heldDigests.emplace(index, m_hasher.digest());
+        }
         return Outcome::Later;
     }
     m_heldCopies.erase(index);
@@ -321,6 +392,9 @@ CopyRun::Outcome CopyRun::copied(std::size_t index, const std::string& name, con
         return Outcome::Error;
     }
     m_destination.addMade(name, index);
+    if (m_options.verify) {
+        noteCopy(index, name);
+    }
     m_flushList.add(m_destination.device(), m_destination.path());
     m_bytesBefore = m_progress.bytesCopied;
     ++m_progress.filesCopied;
@@ -393,12 +467,53 @@ void CopyRun::finish() {
     if (destinationGone(true)) {
         m_report.ending = RunReport::Ending::DestinationGone;
     }
+    if (m_report.ending == RunReport::Ending::Finished && m_options.verify) {
+        verify();
+    }
     m_report.entries = m_list.size();
     log(messages::summary(m_report.found, m_report.entries));
     if (m_report.ending == RunReport::Ending::DestinationGone) {
         log(messages::destinationGone());
+    } else if (m_stoppedVerifying) {
+        log(messages::stoppedVerifying());
     } else if (m_report.ending != RunReport::Ending::Finished) {
         log(messages::stopped(m_report.ending == RunReport::Ending::StoppedWhileFlushing));
+    }
+}
+
+// Its digest: taken when its write ended if it was held for its name, else the hasher's now (the copy named
+// within its own write, or right after it).
+void CopyRun::noteCopy(std::size_t index, const std::string& name) {
+    ContentDigest digest = m_hasher.digest();
+    if (const auto held = m_heldDigests.find(index); held != m_heldDigests.end()) {
+        digest = held->second;
+        m_heldDigests.erase(held);
+    }
+    const std::string path = m_destination.path() + "/" + name;
+    struct stat st {};
+    if (sys::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        m_verifier.add(path, FileId{st.st_dev, st.st_ino}, index, digest);
+    }
+}
+
+// After the flush, so that what is read back is what the device holds: see copyverifier.h.
+void CopyRun::verify() {
+    m_progress.verifying = true;
+    m_progress.copiesToVerify = m_verifier.size();
+    report();
+    const auto failed = m_verifier.verifyAll(&m_hooks.stopRequested, [this](std::size_t done) {
+        m_progress.copiesVerified = done;
+        report();
+    });
+    if (!failed) {
+        m_report.ending = RunReport::Ending::StoppedWhileFlushing;
+        m_stoppedVerifying = true;
+        return;
+    }
+    for (const auto& copy : *failed) {
+        log(messages::failedEntry(shown(copy.entry), copy.reason));
+        --m_report.found;
+        ++m_report.errors;
     }
 }
 

@@ -22,6 +22,7 @@
 
 #include "base/failure.h"
 #include "run/runoptions.h"
+#include "run/runplan.h"
 
 #include <chrono>
 #include <cstddef>
@@ -44,6 +45,10 @@ struct RunProgress {
     // Waits that follow each other with shorter breaks than they last (streaming onto a slow stick) count as
     // one, so that a display can tell a run held back by its device from one that waits now and then.
     std::chrono::steady_clock::time_point deviceWaitSince{};
+    // With verify: true once the copies are read back from the device, copiesVerified of copiesToVerify.
+    bool verifying = false;
+    std::size_t copiesVerified = 0;
+    std::size_t copiesToVerify = 0;
 };
 
 struct CopyRunHooks {
@@ -53,6 +58,10 @@ struct CopyRunHooks {
     std::function<void()> afterEntry;
     // Told the run's progress between chunks of a file and after each entry.
     std::function<void(const RunProgress&)> progress;
+    // Asked once before anything is written when some of the files to copy will not fit and others will
+    // (plan.leftOut() > 0): true copies what fits, false ends the run before it starts. Unset: what fits is
+    // copied, the others logged one by one.
+    std::function<bool(const RunPlan& plan)> confirmShortfall;
     // Asked between chunks, between entries and between the waits for a device; true ends the run at once,
     // nothing new finished, the partial copy removed, what is left of the flush left to the system.
     std::function<bool()> stopRequested;

@@ -1,5 +1,6 @@
 #include "run/runmessages.h"
 
+#include "fs/room.h"
 #include "playlist/playlistkind.h"
 
 #include <algorithm>
@@ -46,6 +47,35 @@ std::string flushFailed(std::string_view folder, std::string_view reason) {
     return concat({"Err: ", folder, " (", reason, ")"});
 }
 
+std::string noRoomReason(std::uint64_t needed, std::uint64_t free) {
+    return concat({"no room on the destination: needs ", humanSize(needed, Rounding::Up), ", ",
+                   humanSize(free, Rounding::Down), " free"});
+}
+
+std::string tooLargeReason(std::uint64_t size, std::uint64_t largest) {
+    const std::string limit =
+        largest == fatLargestFile ? "FAT: 4 GiB less one byte" : humanSize(largest, Rounding::Down);
+    return concat({"the file is ", humanSize(size, Rounding::Up),
+                   ", larger than the destination's file system holds (", limit, ")"});
+}
+
+std::string readOnlyReason() {
+    return "the destination is read-only";
+}
+
+std::string readsBackDifferentReason() {
+    return "the copy on the destination reads back different: the device may be failing or smaller than it "
+           "claims";
+}
+
+std::string unreadableCopyReason(std::string_view reason) {
+    return concat({"the copy on the destination could not be read back: ", reason});
+}
+
+std::string copyGoneReason() {
+    return "the copy was removed or replaced before it was read back";
+}
+
 std::string waitingForFolder(std::string_view folder) {
     return concat({"Waiting for another run copying into ", folder, " to end\xE2\x80\xA6"});
 }
@@ -62,6 +92,10 @@ std::string stopped(bool whileFlushing) {
                "before unplugging it.";
     }
     return "Stopped before the end of the playlist.";
+}
+
+std::string stoppedVerifying() {
+    return "Stopped while the copies were read back: those not read back yet are not verified.";
 }
 
 std::string destinationGone() {
@@ -94,6 +128,46 @@ std::string unreadablePlaylist(std::string_view playlist, std::string_view reaso
 
 std::string destinationNotAFolder(std::string_view destination) {
     return concat({"destination is not a folder: ", destination});
+}
+
+std::string destinationReadOnly(std::string_view destination) {
+    return concat({readOnlyReason(), ": ", destination});
+}
+
+std::string noRoomForAny(std::string_view destination, std::uint64_t smallestNeed, std::uint64_t free) {
+    return concat({"no room on the destination for any of the files to copy: the smallest needs ",
+                   humanSize(smallestNeed, Rounding::Up), ", ", humanSize(free, Rounding::Down),
+                   " free: ", destination});
+}
+
+std::string notStartedForRoom() {
+    return "Not started: not all files fit on the destination; nothing was copied.";
+}
+
+std::string wouldCopy(std::string_view entry, std::uint64_t size) {
+    return concat({"Would copy: ", entry, " (", humanSize(size), ")"});
+}
+
+std::string alreadyThere(std::string_view entry) {
+    return concat({"Already there: ", entry});
+}
+
+std::string planTotals(std::size_t files, std::uint64_t bytes, std::uint64_t free, std::size_t leftOut) {
+    std::string text = concat(
+        {"To copy: ", std::to_string(files), files == 1 ? " file, " : " files, ", humanSize(bytes), "; "});
+    if (free == noSizeLimit) {
+        return text + "the free space on the destination is not known.";
+    }
+    text += concat({humanSize(free, Rounding::Down), " free on the destination: "});
+    if (leftOut == 0) {
+        return text + "it fits.";
+    }
+    return text + concat({"it does not fit, ", std::to_string(leftOut),
+                          leftOut == 1 ? " file would be left out." : " files would be left out."});
+}
+
+std::string dryRunDone() {
+    return "Dry run: nothing was written to the destination.";
 }
 
 std::string musicFolderNotAFolder(std::string_view folder) {

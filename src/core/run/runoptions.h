@@ -8,6 +8,11 @@
 namespace carrytune {
 
 struct RunOptions {
+    // Read and resolve everything, print what a run would do, write nothing (see dryrun.h).
+    bool dryRun = false;
+    // Read each copy back from the device at the end and compare it with what was read from its source; a
+    // copy that differs is removed and logged (see copyverifier.h).
+    bool verify = false;
     // The legacy code page the playlist is written in, as iconv names it ("CP1251", "KOI8-R"), instead of the
     // one found from its text; a name of UTF-8 asks for none. A playlist with a byte order mark is Unicode
     // whatever this says. Empty: found from the text (see docs/codepages.md).

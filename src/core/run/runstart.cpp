@@ -2,6 +2,7 @@
 
 #include "fs/paths.h"
 #include "fs/syscalls.h"
+#include "run/roomcheck.h"
 #include "run/runmessages.h"
 
 #include <cerrno>
@@ -55,6 +56,9 @@ Expected<RunStart> checkRunStart(const std::string& playlist, const std::string&
                 Failure::system(error, messages::unreadableDestination(destination, std::strerror(error))));
         }
         return fail(cannotStart(Failure::Kind::NotAFolder, messages::destinationNotAFolder(destination)));
+    }
+    if (auto writable = checkWritable(destination); !writable) {
+        return fail(std::move(writable.error()));
     }
     if (start.kind == nullptr) {
         return fail(cannotStart(Failure::Kind::UnknownKind, messages::unknownKind(playlist)));

@@ -28,8 +28,9 @@ struct RunStart {
 
 // Checks, in this order: a playlist is given ("choose a playlist first"), it names something ("no such
 // playlist: P") that is not a folder ("is a folder, not a playlist: P"), the destination is a folder
-// ("destination is not a folder: D"), the playlist's extension is a kind's ("not a playlist of a kind
-// carrytune reads (...): P"). Opening the playlist's folder can fail too ("cannot read playlist: P: REASON").
+// ("destination is not a folder: D") on a file system not mounted read-only ("the destination is read-only:
+// D"), the playlist's extension is a kind's ("not a playlist of a kind carrytune reads (...): P"). Opening
+// the playlist's folder can fail too ("cannot read playlist: P: REASON").
 Expected<RunStart> checkRunStart(const std::string& playlist, const std::string& destination);
 
 // True when the destination's path no longer leads to the folder the run holds open (a volume unmounted

@@ -468,7 +468,9 @@ TEST(copyrun_test, AFullDiskLeavesNoPartialFile) {
     test::writeFile(f.music + "/big2.mp3", test::noiseBytes(600'000, 5));
     const auto playlist = f.playlist("list.pls", pls({"big1.mp3", "big2.mp3", "a.mp3"}));
     const auto run = runInto(playlist, tmpfs.path());
-    EXPECT_EQ(run.log, (Lines{"Err: big2.mp3 (No space left on device)", summaryLine(2, 3)}));
+    // Refused before it is written: the room check sees that it can't fit.
+    EXPECT_EQ(run.log, (Lines{"Err: big2.mp3 (no room on the destination: needs 606.3 kB, 380.9 kB free)",
+                              summaryLine(2, 3)}));
     EXPECT_EQ(test::listFolder(tmpfs.path()), (Lines{"a.mp3", "big1.mp3"}));
     EXPECT_EQ(test::readFile(tmpfs.path() + "/big1.mp3"), test::readFile(f.music + "/big1.mp3"));
 }
