@@ -160,7 +160,7 @@ void readPlaylist(benchmark::State& state, const std::string& name, MakeText mak
             state.SkipWithError("the reader did not give every entry");
             break;
         }
-        benchmark::DoNotOptimize(list->data());
+        benchmark::DoNotOptimize(*list);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * items);
