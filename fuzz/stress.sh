@@ -42,6 +42,7 @@ pls)
     for n in 1000 10000 100000; do
         { echo '[playlist]'; seq "$n" -1 1 | sed 's/.*/File&=x/'; } >"$out/keys-backwards-$n" # sorted by number
         { echo '[playlist]'; lines 'File1=&' "$n"; } >"$out/same-key-$n"
+        { echo '[playlist]'; seq "$n" -1 1 | sed 's/.*/Title&=t\nLength&=1/'; lines 'File&=x' "$n"; } >"$out/details-backwards-$n"
         lines '[s&]' "$n" >"$out/sections-$n"
     done
     for n in 1000 10000 100000 1000000; do
@@ -54,6 +55,7 @@ m3u)
         repeat $'\r' "$n" >"$out/carriage-returns-$n"
         { repeat ' ' "$n"; echo 'a.mp3'; } >"$out/blanks-$n"
         repeat '#EXTINF:1,x' "$n" >"$out/one-long-comment-$n"
+        { printf '#EXTINF:1 '; repeat '"' "$n"; printf ',t\na.mp3\n'; } >"$out/extinf-quotes-$n"   # a title after them
     done
     for n in 1000 10000 100000; do
         lines '#EXTINF:&,T\na&.mp3' "$n" >"$out/entries-$n"

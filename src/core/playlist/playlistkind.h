@@ -30,6 +30,7 @@ struct PlaylistKind {
     EntrySpelling spelling;
     std::string_view manual;    // how its entries are read, a phrase for the manual
     std::string_view mimeTypes; // for the desktop entry: "audio/x-mpegurl;application/vnd.apple.mpegurl;"
+    ParseText parseWithDetails; // the entries with their titles and durations, as far as the kind has them
 };
 
 // Every kind, in the order they are listed to the user.

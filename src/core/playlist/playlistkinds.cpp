@@ -19,14 +19,14 @@ constexpr std::array<std::string_view, 1> xspfExtensions{".xspf"};
 constexpr PlaylistKind kinds[] = {
     {"PLS", plsExtensions, parsePlsText, EntrySpelling::Paths,
      "an INI-style text: the keys File1, File2, ... of its [playlist] section, in number order",
-     "audio/x-scpls;"},
+     "audio/x-scpls;", parsePlsTextWithDetails},
     {"WPL", wplExtensions, parseWplText, EntrySpelling::Paths,
-     "an XML playlist: the src of each <media> element", "application/vnd.ms-wpl;"},
+     "an XML playlist: the src of each <media> element", "application/vnd.ms-wpl;", parseWplTextWithDetails},
     {"M3U", m3uExtensions, parseM3uText, EntrySpelling::UriReferences,
      "one entry per line; lines that start with \"#\" are comments",
-     "audio/x-mpegurl;application/vnd.apple.mpegurl;"},
+     "audio/x-mpegurl;application/vnd.apple.mpegurl;", parseM3uTextWithDetails},
     {"XSPF", xspfExtensions, parseXspfText, EntrySpelling::UriReferences,
-     "an XML playlist: the location of each track", "application/xspf+xml;"},
+     "an XML playlist: the location of each track", "application/xspf+xml;", parseXspfTextWithDetails},
 };
 
 } // namespace
