@@ -81,6 +81,16 @@ wpl | xspf | xml)
         { printf '<!DOCTYPE r [<!ENTITY e "x">]><r>'; repeat '&e;' "$n"; printf '</r>'; } >"$out/entities-$n"
     done
     ;;
+names)
+    for n in 1000 10000 100000; do
+        # different names that all clean to one: each claims it again, so the numbers must not restart
+        seq -w 0 "$n" | tr '0-9' '<>:"\\|?*/\001' | tr '\n' '\0' >"$out/same-clean-name-$n"
+    done
+    for n in 1000 10000 100000 1000000; do
+        repeat $'\xc3\xa9' "$n" >"$out/long-name-$n"                          # cut to 255 units
+        repeat '.' "$n" >"$out/dots-$n"
+    done
+    ;;
 *)
     echo "stress.sh: no stress inputs for $target" >&2
     ;;
