@@ -81,6 +81,15 @@ wpl | xspf | xml)
         { printf '<!DOCTYPE r [<!ENTITY e "x">]><r>'; repeat '&e;' "$n"; printf '</r>'; } >"$out/entities-$n"
     done
     ;;
+writers)
+    for n in 1000 10000 100000 1000000; do
+        repeat '%' "$n" >"$out/one-entry-to-escape-$n"                      # every byte escaped in a location
+        { printf 'a\001'; repeat '&' "$n"; } >"$out/long-title-$n"
+    done
+    for n in 1000 10000 100000; do
+        head -c $((2 * n)) < <(yes a | tr '\n' '\0') >"$out/entries-$n"      # many entries, each written 4 times
+    done
+    ;;
 names)
     for n in 1000 10000 100000; do
         # different names that all clean to one: each claims it again, so the numbers must not restart
