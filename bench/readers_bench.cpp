@@ -1,5 +1,7 @@
 // Reading playlists of every kind with 10^4, 10^5 and 10^6 entries, to show each reader is one linear pass,
 // and two shapes that once made reading quadratic: a PLS file of many sections and a WPL value of many "&".
+// Each kind is also read with its details (titles and durations, ...WithDetails), and written, as a run
+// writes the playlist into the destination (BM_Write...: entries with titles and durations to the text).
 //
 // Each playlist is written once per size into a temporary folder (removed at exit) and read again on every
 // iteration through its reader (readPlaylistFile with its kind's parser); items per second are
@@ -8,10 +10,14 @@
 
 #include "playlist/entrylist.h"
 #include "playlist/m3ureader.h"
+#include "playlist/m3uwriter.h"
 #include "playlist/playlistfile.h"
 #include "playlist/plsreader.h"
+#include "playlist/plswriter.h"
 #include "playlist/wplreader.h"
+#include "playlist/wplwriter.h"
 #include "playlist/xspfreader.h"
+#include "playlist/xspfwriter.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -190,6 +196,50 @@ void BM_ReadWplFileAmpersands(benchmark::State& state) {
     readPlaylist(state, "ampersands.wpl", wplAmpersandsText, carrytune::parseWplText, 1);
 }
 
+void BM_ReadPlsFileWithDetails(benchmark::State& state) {
+    readPlaylist(state, "list.pls", plsText, carrytune::parsePlsTextWithDetails);
+}
+void BM_ReadWplFileWithDetails(benchmark::State& state) {
+    readPlaylist(state, "list.wpl", wplText, carrytune::parseWplTextWithDetails);
+}
+void BM_ReadM3uFileWithDetails(benchmark::State& state) {
+    readPlaylist(state, "list.m3u", m3uText, carrytune::parseM3uTextWithDetails);
+}
+void BM_ReadXspfFileWithDetails(benchmark::State& state) {
+    readPlaylist(state, "list.xspf", xspfText, carrytune::parseXspfTextWithDetails);
+}
+
+// Writes a playlist of state.range(0) entries, each a file's name in the destination with a title and a
+// duration, as a run does; items are entries.
+void writePlaylist(benchmark::State& state, carrytune::WriteText write) {
+    const long items = state.range(0);
+    carrytune::EntryList tracks;
+    for (long n = 1; n <= items; ++n) {
+        tracks.push_back(std::to_string(n) + " - Title.mp3");
+        tracks.setTitleOfLast("Artist - Title " + std::to_string(n));
+        tracks.setDurationOfLast(static_cast<std::uint64_t>(120'000 + n % 300));
+    }
+    for (auto _ : state) {
+        const auto written = write(tracks, "Bench");
+        benchmark::DoNotOptimize(written.text.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * items);
+}
+
+void BM_WritePls(benchmark::State& state) {
+    writePlaylist(state, carrytune::writePlsText);
+}
+void BM_WriteWpl(benchmark::State& state) {
+    writePlaylist(state, carrytune::writeWplText);
+}
+void BM_WriteM3u8(benchmark::State& state) {
+    writePlaylist(state, carrytune::writeM3uText);
+}
+void BM_WriteXspf(benchmark::State& state) {
+    writePlaylist(state, carrytune::writeXspfText);
+}
+
 void upToAMillion(benchmark::internal::Benchmark* bench) {
     bench->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 }
@@ -204,6 +254,14 @@ BENCHMARK(BM_ReadM3u8File)->Apply(upToAMillion);
 BENCHMARK(BM_ReadXspfFile)->Apply(upToAMillion);
 BENCHMARK(BM_ReadPlsFileSections)->Apply(upToAHundredThousand);
 BENCHMARK(BM_ReadWplFileAmpersands)->Apply(upToAMillion);
+BENCHMARK(BM_ReadPlsFileWithDetails)->Apply(upToAMillion);
+BENCHMARK(BM_ReadWplFileWithDetails)->Apply(upToAMillion);
+BENCHMARK(BM_ReadM3uFileWithDetails)->Apply(upToAMillion);
+BENCHMARK(BM_ReadXspfFileWithDetails)->Apply(upToAMillion);
+BENCHMARK(BM_WritePls)->Apply(upToAMillion);
+BENCHMARK(BM_WriteWpl)->Apply(upToAMillion);
+BENCHMARK(BM_WriteM3u8)->Apply(upToAMillion);
+BENCHMARK(BM_WriteXspf)->Apply(upToAMillion);
 
 } // namespace
 
