@@ -28,6 +28,11 @@ public:
     TestMount& operator=(TestMount&&) = delete;
     ~TestMount();
 
+    // An exFAT mount unmounted and mounted again, so that what is listed is read from the image: exfat-fuse
+    // lists a folder it has written to from its memory, newest first, not in the order on the image. False
+    // with why() set when the mount fails.
+    bool remountExfat();
+
     bool available() const { return m_mounted; }
     const std::string& why() const { return m_why; }
     const std::string& path() const { return m_mountPoint; }

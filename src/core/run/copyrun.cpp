@@ -4,9 +4,12 @@
 #include "fs/paths.h"
 #include "lookup/destinationfolder.h"
 #include "lookup/entryresolver.h"
+#include "names/stickname.h"
 #include "playlist/entrylist.h"
 #include "playlist/playlistfile.h"
+#include "run/destinationnames.h"
 #include "run/logtext.h"
+#include "run/playlistwriting.h"
 #include "run/runmessages.h"
 #include "run/runstart.h"
 
@@ -60,8 +63,8 @@ private:
 // One run, in its stages: read the list, then for each entry resolve it and copy it, then finish.
 class CopyRun {
 public:
-    CopyRun(RunStart& start, const CopyRunHooks& hooks, const RunOptions& options)
-        : m_start(start), m_hooks(hooks), m_options(options) {
+    CopyRun(RunStart& start, const CopyRunHooks& hooks, const RunOptions& options, DestinationNames& names)
+        : m_start(start), m_hooks(hooks), m_options(options), m_names(names) {
         m_copier.writeBehind().setWaitHook([this](bool waiting) { return deviceWait(waiting); });
     }
 
@@ -78,6 +81,14 @@ private:
     Outcome copy(std::size_t index, const std::string& source);
     Outcome nameTaken(std::size_t index, const std::string& source, std::size_t earlier);
     void finish();
+
+    // Names, placing and the written playlist, as the options ask (see destinationnames.h,
+    // playlistwriting.h).
+    std::string destinationName(std::size_t index, const std::string& source, std::optional<FileId>& file);
+    Outcome foundThere(std::size_t index, const std::string& name, const std::optional<FileId>& file);
+    void placed(std::size_t index, const std::string& name, const std::optional<FileId>& file);
+    std::string failedCopyLine(std::size_t index, const std::string& name, const CopyResult& copied) const;
+    void writePlaylist();
 
     void entryDone(std::size_t index);
     bool copyProgress(std::uint64_t done, std::uint64_t total);
@@ -101,6 +112,10 @@ private:
     RunStart& m_start;
     const CopyRunHooks& m_hooks;
     const RunOptions& m_options;
+    DestinationNames& m_names;
+    PlacedEntries m_placed;
+    FileId m_placedFolder; // where the entries in m_placed are, the written playlist's folder
+    std::string m_placedPath;
     RunReport m_report;
     EntryList m_list;
     std::optional<EntryResolver> m_resolver;
@@ -133,8 +148,11 @@ Expected<RunReport> CopyRun::run() {
 }
 
 Expected<void> CopyRun::readList() {
-    auto list = readOpenPlaylist(m_start.playlistFile.get(), m_start.playlistStat, m_start.kind->parse,
-                                 m_hooks.stopRequested);
+    // Titles and durations are read only for a playlist to be written: they cost memory and time otherwise.
+    const ParseText parse = m_options.writePlaylist == PlaylistWriting::None ? m_start.kind->parse
+                                                                             : m_start.kind->parseWithDetails;
+    auto list =
+        readOpenPlaylist(m_start.playlistFile.get(), m_start.playlistStat, parse, m_hooks.stopRequested);
     m_start.playlistFile.reset();
     if (!list) {
         if (!list.error().isStop()) {
@@ -146,6 +164,8 @@ Expected<void> CopyRun::readList() {
     m_resolver.emplace(m_start.playlistFolder.get(), m_start.kind->spelling);
     m_progress = {};
     m_progress.entries = m_list.size();
+    m_names.startPlaylist(m_list.size());
+    m_placed.reset(m_list.size(), m_options.writePlaylist != PlaylistWriting::None);
     return {};
 }
 
@@ -178,18 +198,23 @@ std::optional<std::string> CopyRun::resolve(std::size_t index) {
 // Copies the entry's file into the destination under the file's own name, unless that name is taken.
 CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
     const std::string_view entry = m_list[index];
-    const std::string name(extractFileName(source));
     const auto destDir = m_destination.open(destination());
     if (!destDir) {
         log(messages::failedEntry(entry, destDir.error().text));
         return Outcome::Error;
     }
+    std::optional<FileId> file;
+    const std::string name = destinationName(index, source, file);
     const auto holder = m_destination.holder(name);
     if (holder.kind == DestinationFolder::Holder::Kind::Other) {
-        return Outcome::Found;
+        return foundThere(index, name, file);
     }
     if (holder.kind == DestinationFolder::Holder::Kind::Made) {
-        return nameTaken(index, source, holder.entry);
+        const Outcome outcome = nameTaken(index, source, holder.entry);
+        if (outcome == Outcome::Found) {
+            placed(index, name, file);
+        }
+        return outcome;
     }
     const auto copied =
         m_copier.copy(m_start.playlistFolder.get(), source, *destDir, m_destination.id(), name,
@@ -198,12 +223,13 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
     case CopyResult::Status::Interrupted:
         return Outcome::Interrupted;
     case CopyResult::Status::Failed:
-        log(messages::failedEntry(entry, copied.reason));
+        log(failedCopyLine(index, name, copied));
         return Outcome::Error;
     case CopyResult::Status::Copied:
         break;
     }
     m_destination.addMade(name, index);
+    placed(index, name, file);
     m_flushList.add(m_destination.device(), m_destination.path());
     return Outcome::Found;
 }
@@ -227,6 +253,11 @@ CopyRun::Outcome CopyRun::nameTaken(std::size_t index, const std::string& source
 void CopyRun::finish() {
     // A stopped run flushes nothing: what was copied is complete, and a stop means "stop now". The same holds
     // for a stop while the flush waits.
+    // A stopped run writes no playlist: a stop means "stop now", and a playlist of this program's there
+    // before is left as it was, naming only files that are there.
+    if (m_report.ending == RunReport::Ending::Finished) {
+        writePlaylist();
+    }
     if (m_report.ending == RunReport::Ending::Finished &&
         !m_flushList.flush(
             m_copier.writeBehind(), [this](const std::string& line) { log(line); }, m_report.errors)) {
@@ -237,6 +268,86 @@ void CopyRun::finish() {
     if (m_report.ending != RunReport::Ending::Finished) {
         log(messages::stopped(m_report.ending == RunReport::Ending::StoppedWhileFlushing));
     }
+}
+
+// The name the entry's file gets in the destination; file is set to its identity when the names need it.
+std::string CopyRun::destinationName(std::size_t index, const std::string& source,
+                                     std::optional<FileId>& file) {
+    std::string name(extractFileName(source));
+    if (m_names.active()) {
+        file = m_resolver->identify(source);
+        name = m_names.nameFor(m_destination.id(), file, index, name);
+    }
+    return name;
+}
+
+// An entry whose name a file the run did not make holds: found, unless an earlier playlist of the batch put
+// a different file there under that name.
+CopyRun::Outcome CopyRun::foundThere(std::size_t index, const std::string& name,
+                                     const std::optional<FileId>& file) {
+    if (file) {
+        if (const std::string* other = m_names.placedForOther(m_destination.id(), name, *file)) {
+            log(messages::nameTaken(m_list[index], *other));
+            return Outcome::Error;
+        }
+    }
+    placed(index, name, file);
+    return Outcome::Found;
+}
+
+void CopyRun::placed(std::size_t index, const std::string& name, const std::optional<FileId>& file) {
+    if (file) {
+        m_names.placed(m_destination.id(), *file, name, m_list[index]);
+    }
+    // A destination chosen anew during the run gets the written playlist, of the entries placed there.
+    if (!(m_destination.id() == m_placedFolder) || m_placedPath.empty()) {
+        m_placed.reset(m_list.size(), m_options.writePlaylist != PlaylistWriting::None);
+        m_placedFolder = m_destination.id();
+        m_placedPath = m_destination.path();
+    }
+    m_placed.placed(index, name);
+}
+
+// The line for a copy that failed. Without safe names, a name the destination refuses says which option
+// cleans it; the file system's own error can mislead there (exfat-fuse answers ENOENT, vfat EINVAL), so the
+// name's rules decide too.
+std::string CopyRun::failedCopyLine(std::size_t index, const std::string& name,
+                                    const CopyResult& copied) const {
+    const bool mayBeName = copied.error == ENOENT || copied.error == EINVAL || copied.error == EILSEQ ||
+                           copied.error == ENAMETOOLONG;
+    if (!m_options.safeNames &&
+        (copied.reason == nameRefusedReason || (mayBeName && stickRefusal(name).has_value()))) {
+        return messages::nameRefused(m_list[index]);
+    }
+    return messages::failedEntry(m_list[index], copied.reason);
+}
+
+// The playlist of what is in the destination now, when the options ask for one.
+void CopyRun::writePlaylist() {
+    if (m_options.writePlaylist == PlaylistWriting::None) {
+        return;
+    }
+    const PlaylistKind& kind = writtenKind(*m_start.kind, m_options.writePlaylist);
+    std::string name = writtenPlaylistName(m_start.playlist, m_options.writePlaylist, m_options.safeNames);
+    const auto dir = m_destination.open(m_placedPath.empty() ? destination() : m_placedPath);
+    if (!dir) {
+        log(messages::playlistNotWritten(name, dir.error().text));
+        ++m_report.errors;
+        return;
+    }
+    name = m_names.playlistName(m_destination.id(), name);
+    const auto title = std::string_view(name).substr(0, name.size() - extractFileExt(name).size());
+    const WrittenPlaylist written = writtenPlaylistText(m_list, m_placed.names(), kind, title);
+    for (const std::size_t index : written.leftOut) {
+        log(messages::leftOutOfPlaylist(m_list[index], name));
+        ++m_report.errors;
+    }
+    if (auto published = publishPlaylist(*dir, name, written.text); !published) {
+        log(messages::playlistNotWritten(name, published.error().text));
+        ++m_report.errors;
+        return;
+    }
+    m_flushList.add(m_destination.device(), m_destination.path());
 }
 
 void CopyRun::entryDone(std::size_t index) {
@@ -289,11 +400,17 @@ void CopyRun::endWaitStretch() {
 
 Expected<RunReport> runCopy(const std::string& playlist, const std::string& destination,
                             const CopyRunHooks& hooks, const RunOptions& options) {
+    DestinationNames names(options, false);
+    return runCopy(playlist, destination, hooks, options, names);
+}
+
+Expected<RunReport> runCopy(const std::string& playlist, const std::string& destination,
+                            const CopyRunHooks& hooks, const RunOptions& options, DestinationNames& names) {
     auto start = checkRunStart(playlist, destination);
     if (!start) {
         return fail(std::move(start.error()));
     }
-    return CopyRun(*start, hooks, options).run();
+    return CopyRun(*start, hooks, options, names).run();
 }
 
 } // namespace carrytune

@@ -31,6 +31,25 @@ std::string flushFailed(std::string_view folder, std::string_view reason) {
     return concat({"Err: ", folder, " (", reason, ")"});
 }
 
+std::string nameRefused(std::string_view entry) {
+    return concat({"Err: ", entry,
+                   " (the destination does not allow this name; safe names (--safe-names) give names every "
+                   "stick takes)"});
+}
+
+std::string playlistNotWritten(std::string_view name, std::string_view reason) {
+    return concat({"Err: ", name, " (the playlist was not written: ", reason, ")"});
+}
+
+std::string playlistNotOurs() {
+    return "a file of that name is there that carrytune did not write; it is left as it is";
+}
+
+std::string leftOutOfPlaylist(std::string_view entry, std::string_view playlist) {
+    return concat({"Err: ", entry, " (left out of the written playlist ", playlist,
+                   ": its name can't be written in that kind of playlist)"});
+}
+
 std::string summary(std::size_t found, std::size_t entries) {
     return concat({"\xD0\x92\xD1\x81\xD0\xB5\xD0\xB3\xD0\xBE ", std::to_string(found),
                    " \xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB\xD0\xBE\xD0\xB2 \xD0\xB8\xD0\xB7 ",

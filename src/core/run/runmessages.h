@@ -17,6 +17,15 @@ std::string failedEntry(std::string_view entry, std::string_view reason);
 std::string nameTaken(std::string_view entry, std::string_view earlier);
 // "Err: FOLDER (REASON)": what was copied into the folder could not be flushed to its device.
 std::string flushFailed(std::string_view folder, std::string_view reason);
+// "Err: ENTRY (the destination does not allow this name; ...)": a name the destination refused, in a run
+// without safe names, naming the option that cleans it.
+std::string nameRefused(std::string_view entry);
+// "Err: NAME (the playlist was not written: REASON)": the playlist a run writes into its destination.
+std::string playlistNotWritten(std::string_view name, std::string_view reason);
+// Why: a file of the written playlist's name is there, and this program did not write it.
+std::string playlistNotOurs();
+// "Err: ENTRY (left out of the written playlist NAME: ...)": a name the playlist's kind can't hold.
+std::string leftOutOfPlaylist(std::string_view entry, std::string_view playlist);
 // The closing line, in Russian by design: "Всего <found> файлов из <entries>" ("found of entries files").
 std::string summary(std::size_t found, std::size_t entries);
 // The line after the summary of a run stopped before its end; whileFlushing: after its last entry, while the
