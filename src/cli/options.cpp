@@ -40,6 +40,61 @@ constexpr Option options[] = {
          a.version = true;
          return {};
      }},
+    // Playlist writing, destination names and folders.
+    {0, "write-playlist", Value::Optional, "FORMAT",
+     "after the copies, write the playlist into\n"
+     "DESTINATION, naming the copies: FORMAT m3u8\n"
+     "(the default: party.pls gives party.m3u8) or\n"
+     "same (the playlist's own kind); a file of that\n"
+     "name carrytune did not write is left as it is.\n"
+     "Example: --write-playlist=same",
+     [](Arguments& a, std::optional<std::string_view> value) -> Expected<void> {
+         if (!value || *value == "m3u8") {
+             a.run.writePlaylist = PlaylistWriting::M3u8;
+         } else if (*value == "same") {
+             a.run.writePlaylist = PlaylistWriting::Same;
+         } else {
+             return fail(
+                 Failure::of(Failure::Kind::Other,
+                             "option --write-playlist takes m3u8 or same, not " + std::string(*value)));
+         }
+         return {};
+     }},
+    {0,
+     "number",
+     Value::None,
+     {},
+     "put each file's position in the playlist\n"
+     "before its name (01 - a.mp3), so a device that\n"
+     "plays by name plays the playlist's order",
+     [](Arguments& a, std::optional<std::string_view>) -> Expected<void> {
+         a.run.number = true;
+         return {};
+     }},
+    {0,
+     "safe-names",
+     Value::None,
+     {},
+     "name files as every FAT, exFAT and NTFS stick\n"
+     "takes them: <>:\"\\|?* become _, trailing dots\n"
+     "and spaces go, CON.mp3 becomes CON_.mp3, long\n"
+     "names are cut; two files of one name become\n"
+     "a.mp3 and a (2).mp3",
+     [](Arguments& a, std::optional<std::string_view>) -> Expected<void> {
+         a.run.safeNames = true;
+         return {};
+     }},
+    {0,
+     "folder-per-playlist",
+     Value::None,
+     {},
+     "put each playlist's files into a folder named\n"
+     "after it (party.pls: DESTINATION/party), its\n"
+     "written playlist in there with them",
+     [](Arguments& a, std::optional<std::string_view>) -> Expected<void> {
+         a.run.folderPerPlaylist = true;
+         return {};
+     }},
 };
 
 Failure usageError(std::string text) {
@@ -144,8 +199,8 @@ Expected<Arguments> parseArguments(int argc, const char* const* argv) {
 }
 
 std::string usageText() {
-    return "Usage: carrytune-cli [OPTION]... PLAYLIST DESTINATION\n"
-           "Copy every file that a playlist names into the folder DESTINATION. The playlist\n"
+    return "Usage: carrytune-cli [OPTION]... PLAYLIST... DESTINATION\n"
+           "Copy every file that a playlist names into the folder DESTINATION. A playlist\n"
            "may be " +
            playlistKindList() +
            ".\n"
@@ -154,12 +209,18 @@ std::string usageText() {
            "file is reported as \"Err: \" and the entry. The summary line that closes the\n"
            "output is in Russian by design: \"Всего F файлов из N\" means \"F of N files\":\n"
            "F entries whose file is in DESTINATION now (copied or there already) of N read.\n"
-           "Relative entries are taken from the folder that holds the playlist.\n"
+           "Relative entries are taken from the folder that holds the playlist. Several\n"
+           "playlists are copied one after the other, each with its own summary line; a\n"
+           "file they share is copied once (once per folder with --folder-per-playlist).\n"
            "\n" +
            optionLines() +
            "\n"
+           "Example: carrytune-cli --write-playlist --number --safe-names \\\n"
+           "           party.pls road.m3u /media/stick\n"
+           "\n"
            "Exit status: 0 all entries found and copied, 1 some \"Err: \" lines, 2 the run\n"
-           "could not start, 3 the output could not be written, 130 stopped by Ctrl-C.\n";
+           "could not start, 3 the output could not be written, 130 stopped by Ctrl-C;\n"
+           "with several playlists, the worst of theirs.\n";
 }
 
 } // namespace carrytune::cli
