@@ -2,6 +2,7 @@
 
 #include "copy/filecopy.h"
 #include "fs/paths.h"
+#include "fs/syscalls.h"
 #include "lookup/destinationfolder.h"
 #include "lookup/entryresolver.h"
 #include "names/stickname.h"
@@ -345,6 +346,15 @@ void CopyRun::writePlaylist() {
     if (auto published = publishPlaylist(*dir, name, written.text); !published) {
         log(messages::playlistNotWritten(name, published.error().text));
         ++m_report.errors;
+        return;
+    }
+    // Its name reaches the device with the final flush; a run that copied nothing there has none, so it
+    // settles that one name itself.
+    if (m_copier.writeBehind().method(m_destination.device()) == WriteBehind::Method::None) {
+        if (sys::syncfs(*dir) != 0) {
+            log(messages::flushFailed(m_destination.path(), std::strerror(errno)));
+            ++m_report.errors;
+        }
         return;
     }
     m_flushList.add(m_destination.device(), m_destination.path());

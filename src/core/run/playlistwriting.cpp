@@ -114,6 +114,11 @@ Expected<void> publishPlaylist(int dir, const std::string& name, std::string_vie
     if (const int error = writeAll(temporary.fd(), text); error != 0) {
         return fail(Failure::system(error));
     }
+    // Its data on the device before it gets the name, so that a crash leaves the old playlist or the new one,
+    // never an empty file under the name. Small: this waits for little.
+    if (sys::fdatasync(temporary.fd()) != 0) {
+        return fail(Failure::system(errno));
+    }
     if (const int error = temporary.closeWriter(); error != 0) {
         return fail(Failure::system(error));
     }

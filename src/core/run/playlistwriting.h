@@ -4,7 +4,8 @@
 // order each entry whose file is in the destination now, by its name there, with the titles and durations
 // the source gave. Entries named twice are listed twice; entries whose file is not there are left out.
 //
-// It is written like every copy: a temporary file, then published under its name, never partial. A file of
+// It is written like every copy: a temporary file, its data on the device, then published under its name,
+// never partial. A file of
 // that name already there is replaced (atomically, by a rename over it) only when it carries the mark of a
 // playlist this program wrote (see writtenplaylist.h); anything else there is left untouched and the
 // writing fails with a text that says so. See docs/playlistwriting.md.
