@@ -41,16 +41,28 @@ std::string playlistFolder(const std::string& playlist, const std::string& desti
     return destination + (destination.ends_with('/') ? "" : "/") + name;
 }
 
+PlaylistBatch::PlaylistBatch(const RunOptions& options, std::size_t playlists)
+    : m_options(options), m_names(std::make_unique<DestinationNames>(options, playlists > 1)) {}
+
+PlaylistBatch::~PlaylistBatch() = default;
+
+Expected<RunReport> PlaylistBatch::run(const std::string& playlist, const std::string& destination,
+                                       const CopyRunHooks& hooks) {
+    auto folder = runDestination(playlist, destination, m_options);
+    if (!folder) {
+        return fail(std::move(folder.error()));
+    }
+    return runCopy(playlist, *folder, hooks, m_options, *m_names);
+}
+
 std::vector<Expected<RunReport>> runCopies(const std::vector<std::string>& playlists,
                                            const std::string& destination, const CopyRunHooks& hooks,
                                            const RunOptions& options,
                                            const std::function<void(const Failure&)>& cannotStart) {
-    DestinationNames names(options, playlists.size() > 1);
+    PlaylistBatch batch(options, playlists.size());
     std::vector<Expected<RunReport>> reports;
     for (const std::string& playlist : playlists) {
-        auto folder = runDestination(playlist, destination, options);
-        auto report = folder ? runCopy(playlist, *folder, hooks, options, names)
-                             : Expected<RunReport>(fail(std::move(folder.error())));
+        auto report = batch.run(playlist, destination, hooks);
         if (!report && cannotStart) {
             cannotStart(report.error());
         }

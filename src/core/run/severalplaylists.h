@@ -15,10 +15,32 @@
 #include "run/copyrun.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace carrytune {
+
+class DestinationNames;
+
+// The runs of one batch, one playlist at a time, for a caller that goes through the playlists itself (the
+// window's run thread): each run() is one playlist's run as described above.
+class PlaylistBatch {
+public:
+    // A batch of playlists playlists run with options (kept by reference: it must outlive the batch).
+    PlaylistBatch(const RunOptions& options, std::size_t playlists);
+    ~PlaylistBatch();
+    PlaylistBatch(const PlaylistBatch&) = delete;
+    PlaylistBatch& operator=(const PlaylistBatch&) = delete;
+
+    // The run of the next playlist into destination (or its folder there); its Failure when it can't start.
+    Expected<RunReport> run(const std::string& playlist, const std::string& destination,
+                            const CopyRunHooks& hooks);
+
+private:
+    const RunOptions& m_options;
+    std::unique_ptr<DestinationNames> m_names;
+};
 
 // Each playlist's report, in the order given; for one that could not start, its Failure (also told to
 // cannotStart, when set, as it happens). Playlists after a stop are not run and have no report.
