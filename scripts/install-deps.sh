@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev                 # Qt 6 Widgets, Test, uic, moc, the JPEG plugin
     libexpat1-dev                # the XML parser of the WPL and XSPF readers
     libexpected-dev              # tl::expected, the core's answer for what may fail
+    libxxhash-dev                # XXH3, the hash that checks a copy read back from the device
     fonts-dejavu-core            # a sans font for the offscreen windows
     exfatprogs exfat-fuse        # a real exFAT file system for the copy tests
     util-linux                   # losetup, mount

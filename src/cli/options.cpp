@@ -150,12 +150,17 @@ Expected<void> parseOption(Arguments& arguments, std::span<const char* const> ar
 // "  -h, --help     show this help and exit", the help aligned after the longest option.
 std::string optionLines() {
     const auto title = [](const Option& option) {
-        std::string text = option.shortName != 0 ? std::string("-") + option.shortName + ", " : "    ";
-        text += "--" + std::string(option.longName);
+        std::string text;
+        if (option.shortName != 0) {
+            text.append(1, '-').append(1, option.shortName).append(", ");
+        } else {
+            text.append("    ");
+        }
+        text.append("--").append(option.longName);
         if (option.value == Value::Required) {
-            text += " " + std::string(option.valueName);
+            text.append(" ").append(option.valueName);
         } else if (option.value == Value::Optional) {
-            text += "[=" + std::string(option.valueName) + "]";
+            text.append("[=").append(option.valueName).append("]");
         }
         return text;
     };

@@ -1,30 +1,22 @@
 #include "tform1.h"
 
 #include "placement.h"
+#include "playlistdialog.h"
 #include "tform2.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QListView>
-#include <QLocale>
 #include <QMimeData>
-#include <QMimeDatabase>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QSplitter>
 #include <QToolTip>
-#include <QTreeView>
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
@@ -54,73 +46,6 @@ QString draggedFile(const QMimeData* data) {
     }
     const QString path = urls.front().toLocalFile();
     return QFileInfo(path).isDir() ? QString() : path;
-}
-
-// Where the dialog opens: the folder of the path in the edit when that folder exists, else the working
-// directory.
-QString dialogFolder(const QString& path) {
-    if (!path.isEmpty()) {
-        const QString folder = QFileInfo(path).absolutePath();
-        if (QFileInfo(folder).isDir()) {
-            return folder;
-        }
-    }
-    return QDir::currentPath();
-}
-
-// The widest text among samples, in the view's font.
-int widest(const QWidget* view, const QStringList& samples) {
-    int width = 0;
-    for (const QString& sample : samples) {
-        width = std::max(width, view->fontMetrics().horizontalAdvance(sample));
-    }
-    return width;
-}
-
-// Gives the columns of the dialog's detailed view (name, size, type, date) room for what they show for
-// playlists and folders, the date's whole text included, and widens the dialog where they need more room than
-// it has. Called when the dialog is about to be shown, its own layout done.
-void fitColumns(QFileDialog& dialog) {
-    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-    if (view == nullptr || view->header()->count() < 4) {
-        return;
-    }
-    const QLocale locale = dialog.locale();
-    QStringList dates;
-    for (int month = 1; month <= 12; ++month) {
-        dates << locale.toString(QDateTime(QDate(2000, month, 28), QTime(20, 58, 58)), QLocale::ShortFormat);
-    }
-    const QStringList sizes{locale.formattedDataSize(1023 * 1024 - 10), locale.formattedDataSize(999 << 20)};
-    // The file types the view names for playlists, as the system's MIME database describes them.
-    QStringList types{QStringLiteral("Folder")};
-    const QMimeDatabase mimeTypes;
-    for (const char* sample : {"a.pls", "a.wpl", "a.m3u", "a.m3u8", "a.xspf"}) {
-        types << mimeTypes.mimeTypeForFile(QLatin1String(sample), QMimeDatabase::MatchExtension).comment();
-    }
-    const int padding = 2 * view->fontMetrics().averageCharWidth();
-    QHeaderView* header = view->header();
-    const int wanted[] = {header->sectionSize(0), widest(view, sizes), widest(view, types),
-                          widest(view, dates)};
-    int columns = 0;
-    for (int section = 0; section < 4; ++section) {
-        const int width =
-            std::max(header->sectionSizeHint(section), wanted[section] + (section > 0 ? padding : 0));
-        header->resizeSection(section, width);
-        columns += width;
-    }
-    const int missing =
-        columns + view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth() - view->width();
-    if (missing > 0) {
-        dialog.resize(dialog.width() + missing, dialog.height());
-    }
-    // The places beside the view show their whole names too.
-    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
-    auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
-    if (splitter != nullptr && places != nullptr && splitter->count() == 2) {
-        const int placesWidth =
-            std::max(places->width(), places->sizeHintForColumn(0) + 2 * places->frameWidth() + padding);
-        splitter->setSizes({placesWidth, splitter->width() - splitter->handleWidth() - placesWidth});
-    }
 }
 
 // The run's progress scaled to 0..maximum: entries done, plus the part of the file under way.
@@ -170,28 +95,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 void TForm1::Button1Click() {
     // Made for each use and destroyed after: a dialog kept alive goes on watching the folder it showed last,
     // and each file a run then writes there would cost this thread.
-    OpenDialog = new QFileDialog(this);
-    const auto destroy = qScopeGuard([this] {
-        delete OpenDialog;
-        OpenDialog = nullptr;
-    });
-    // The dialog's settings: an open dialog for one existing file, PLS and WPL files shown first.
-    OpenDialog->setWindowTitle(QStringLiteral("Select Playlist"));
-    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
-    OpenDialog->setNameFilters(
-        {QStringLiteral("PLS,WPL,M3U,XSPF (*.[pP][lL][sS] *.[wW][pP][lL] *.[mM]3[uU] *.[mM]3[uU]8 "
-                        "*.[xX][sS][pP][fF])"),
-         QStringLiteral("All files (*)")});
-    OpenDialog->setDirectory(dialogFolder(Edit1->text()));
-    OpenDialog->installEventFilter(this); // fits its columns when it is shown
-    if (OpenDialog->exec() != QDialog::Accepted) {
-        return;
-    }
-    const QStringList chosen = OpenDialog->selectedFiles();
+    PlaylistDialog dialog(this, Edit1->text());
+    OpenDialog = &dialog;
+    const auto forget = qScopeGuard([this] { OpenDialog = nullptr; });
+    const QString chosen = dialog.choose();
     if (!chosen.isEmpty()) {
-        Edit1->setText(chosen.front());
+        Edit1->setText(chosen);
     }
 }
 
@@ -299,12 +208,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
     emit closed();
 }
 
-// Fits the dialog's columns as it is shown. Ctrl+Home and Ctrl+End move through the read-only log, which has
-// no text cursor to move.
+// Ctrl+Home and Ctrl+End move through the read-only log, which has no text cursor to move.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == OpenDialog && OpenDialog != nullptr && event->type() == QEvent::Show) {
-        fitColumns(*OpenDialog);
-    }
     if (watched == Log && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::ControlModifier &&

@@ -132,29 +132,7 @@ TestMount TestMount::slowStick(std::uint64_t bytesPerSecond, std::size_t sizeByt
         mount.m_why = "mkfs.ext4 or losetup is missing";
         return mount;
     }
-    std::string output;
-    // Debian's own python3, for which python3-fusepy is installed.
-    if (runCommand("/usr/bin/python3 -c 'import fusepy'", &output) != 0) {
-        mount.m_why = "python3-fusepy is missing (scripts/install-deps.sh installs it)";
-        return mount;
-    }
-    if (runCommand("/usr/bin/python3 '" CARRYTUNE_THROTTLEFS "' '" + backing + "' '" + paced + "' " +
-                       std::to_string(bytesPerSecond) + " >'" + mount.m_base + "/pacer.log' 2>&1 & echo $!",
-                   &output) != 0) {
-        mount.m_why = "the pacing FUSE folder could not start: " + output;
-        return mount;
-    }
-    mount.m_pacer = static_cast<pid_t>(std::atoi(output.c_str()));
-    struct stat base {};
-    ::stat(mount.m_base.c_str(), &base);
-    const bool up = waitUntil(
-        [&] {
-            struct stat st {};
-            return ::stat(paced.c_str(), &st) == 0 && st.st_dev != base.st_dev;
-        },
-        std::chrono::seconds(20));
-    if (!up) {
-        mount.m_why = "the pacing FUSE folder did not come up";
+    if (!mount.startFuseFolder(CARRYTUNE_THROTTLEFS, backing, paced, std::to_string(bytesPerSecond))) {
         return mount;
     }
     mount.m_pacedFolder = paced;
@@ -171,8 +149,89 @@ TestMount TestMount::slowStick(std::uint64_t bytesPerSecond, std::size_t sizeByt
     return mount;
 }
 
+TestMount TestMount::fakeStick(std::size_t keptBytes, std::size_t sizeBytes, StickFormat format,
+                               PastKept past) {
+    TestMount mount;
+    mount.m_base = newBase();
+    const std::string backing = mount.m_base + "/backing", fake = mount.m_base + "/fake";
+    mount.m_mountPoint = format == StickFormat::None ? fake : mount.m_base + "/stick";
+    for (const auto& folder : {mount.m_mountPoint, backing, fake}) {
+        ::mkdir(folder.c_str(), 0755);
+    }
+    const bool exfat = format == StickFormat::Exfat;
+    const std::string mkfs = findTool(exfat ? "mkfs.exfat" : "mkfs.ext4"),
+                      fuse = findTool("mount.exfat-fuse");
+    if (mkfs.empty() || findTool("losetup").empty() || (exfat && fuse.empty())) {
+        mount.m_why = "mkfs.ext4, mkfs.exfat, mount.exfat-fuse or losetup is missing";
+        return mount;
+    }
+    const std::string image = backing + "/stick.img";
+    std::string output;
+    if (format == StickFormat::None &&
+        runCommand("truncate -s " + std::to_string(sizeBytes) + " '" + image + "'", &output) != 0) {
+        mount.m_why = "the image could not be made: " + output;
+        return mount;
+    }
+    const std::string arguments = std::to_string(keptBytes) + (past == PastKept::Wrap ? " wrap" : " zeros");
+    if (!mount.startFuseFolder(CARRYTUNE_FAKESTICKFS, backing, fake, arguments)) {
+        return mount;
+    }
+    if (format == StickFormat::None) {
+        mount.m_mounted = true; // the FUSE folder is the mount point
+        return mount;
+    }
+    mount.m_pacedFolder = fake;
+    // The file system is made whole on the backing image, as a stick comes formatted; ext4 keeps its tables
+    // and journal at the start, as FAT and exFAT do, so that what is lost is the files' data. Direct I/O: the
+    // loop device reads the image without a page cache of its own in between.
+    if (!mount.makeLoopImage(image, sizeBytes, "'" + mkfs + (exfat ? "'" : "' -q -F -E packed_meta_blocks=1"),
+                             exfat ? "mkfs.exfat" : "mkfs.ext4", fake + "/stick.img", "--direct-io=on")) {
+        return mount;
+    }
+    const int status =
+        exfat
+            ? runCommand("'" + fuse + "' '" + mount.m_loopDevice + "' '" + mount.m_mountPoint + "'", &output)
+            : ::mount(mount.m_loopDevice.c_str(), mount.m_mountPoint.c_str(), "ext4", 0, nullptr);
+    if (status != 0) {
+        mount.m_why = "mounting the fake stick was refused: " + (exfat ? output : std::strerror(errno));
+        return mount;
+    }
+    mount.m_mounted = true;
+    return mount;
+}
+
+bool TestMount::startFuseFolder(const char* script, const std::string& backing, const std::string& folder,
+                                const std::string& arguments) {
+    std::string output;
+    // Debian's own python3, for which python3-fusepy is installed.
+    if (runCommand("/usr/bin/python3 -c 'import fusepy'", &output) != 0) {
+        m_why = "python3-fusepy is missing (scripts/install-deps.sh installs it)";
+        return false;
+    }
+    if (runCommand("/usr/bin/python3 '" + std::string(script) + "' '" + backing + "' '" + folder + "' " +
+                       arguments + " >'" + m_base + "/fuse.log' 2>&1 & echo $!",
+                   &output) != 0) {
+        m_why = "the FUSE folder could not start: " + output;
+        return false;
+    }
+    m_pacer = static_cast<pid_t>(std::atoi(output.c_str()));
+    struct stat base {};
+    ::stat(m_base.c_str(), &base);
+    const bool up = waitUntil(
+        [&] {
+            struct stat st {};
+            return ::stat(folder.c_str(), &st) == 0 && st.st_dev != base.st_dev;
+        },
+        std::chrono::seconds(20));
+    if (!up) {
+        m_why = "the FUSE folder did not come up: " + readFile(m_base + "/fuse.log");
+    }
+    return up;
+}
+
 bool TestMount::makeLoopImage(const std::string& image, std::size_t sizeBytes, const std::string& format,
-                              const std::string& name, const std::string& attach) {
+                              const std::string& name, const std::string& attach,
+                              const std::string& losetupOptions) {
     std::string output;
     if (runCommand("truncate -s " + std::to_string(sizeBytes) + " '" + image + "' && " + format + " '" +
                        image + "'",
@@ -180,12 +239,17 @@ bool TestMount::makeLoopImage(const std::string& image, std::size_t sizeBytes, c
         m_why = name + " failed: " + output;
         return false;
     }
-    if (runCommand("'" + findTool("losetup") + "' -f --show '" + attach + "'", &output) != 0) {
+    if (runCommand("'" + findTool("losetup") + "' " + losetupOptions + " -f --show '" + attach + "'",
+                   &output) != 0) {
         m_why = "losetup was refused: " + output;
         return false;
     }
     m_loopDevice = output.substr(0, output.find('\n'));
     return true;
+}
+
+bool TestMount::remountReadOnly() {
+    return m_mounted && ::mount(nullptr, m_mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
 TestMount::TestMount(TestMount&& other) noexcept

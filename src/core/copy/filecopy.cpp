@@ -1,12 +1,11 @@
 #include "copy/filecopy.h"
 
+#include "copy/attributes.h"
 #include "copy/temporaryfile.h"
 #include "fs/syscalls.h"
 #include "fs/unique_fd.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -27,46 +26,8 @@ struct FileCopier::Target {
 
 namespace {
 
-constexpr mode_t permissionBits = 0777;
-
-CopyResult failed(int error, std::string reason) {
-    return {CopyResult::Status::Failed, error, std::move(reason)};
-}
-CopyResult failed(int error) {
-    return failed(error, std::strerror(error));
-}
-CopyResult sourceChanged() {
-    return failed(EAGAIN, sourceChangedReason);
-}
-CopyResult interrupted() {
-    return {CopyResult::Status::Interrupted, 0, {}};
-}
-bool isOk(const CopyResult& result) {
-    return result.status == CopyResult::Status::Copied;
-}
-// A wait for the device that did not end well, as the copy's result; nothing when it did.
-std::optional<CopyResult> afterWait(const WriteBehind::Waited& waited) {
-    switch (waited.status) {
-    case WriteBehind::Waited::Status::Done:
-        break;
-    case WriteBehind::Waited::Status::Stopped:
-        return interrupted();
-    case WriteBehind::Waited::Status::Failed:
-        return failed(waited.error);
-    }
-    return std::nullopt;
-}
-
-// Errors meaning "this way of copying isn't available here", after which the next way is tried.
-bool unsupported(int error) {
-    return error == EXDEV || error == EOPNOTSUPP || error == EINVAL || error == ENOSYS || error == ENOTTY ||
-           error == EPERM || error == EBADF;
-}
-
-// Errors by which a file system says it can't hold an attribute (FAT has no permission bits), as opposed to
-// failing to write it (EIO).
-bool cannotHold(int error) {
-    return error == EPERM || error == EOPNOTSUPP || error == EINVAL || error == ENOSYS;
+tl::unexpected<Failure> failed(int error) {
+    return fail(Failure::system(error));
 }
 
 // Errors by which a file system may be refusing a name: exfat-fuse answers ENOENT for "a:b.mp3", vfat EINVAL,
@@ -81,37 +42,6 @@ bool sameStat(const struct stat& a, const struct stat& b) {
 }
 
 } // namespace
-
-std::optional<mode_t> readUmask(const char* statusPath) {
-    const UniqueFd fd(sys::openat(AT_FDCWD, statusPath, O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!fd) {
-        return std::nullopt;
-    }
-    std::string text = "\n";
-    char chunk[4096];
-    while (text.size() < (1 << 16)) {
-        const ssize_t got = sys::retryOnEintr([&] { return ::read(fd.get(), chunk, sizeof chunk); });
-        if (got < 0) {
-            return std::nullopt;
-        }
-        if (got == 0) {
-            break;
-        }
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-    auto at = text.find("\nUmask:");
-    if (at == std::string::npos) {
-        return std::nullopt;
-    }
-    at = text.find_first_not_of(" \t", at + 7);
-    unsigned value = 0;
-    const char* first = text.data() + std::min(at, text.size());
-    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value, 8);
-    if (error != std::errc() || end == first || value > 0777) {
-        return std::nullopt;
-    }
-    return static_cast<mode_t>(value);
-}
 
 // Without /proc the umask stays unknown: rather than set and restore it (which races with any other thread
 // creating files meanwhile), every copy then sets its permission bits itself, a call more per file.
@@ -128,8 +58,8 @@ FileCopier::Publish FileCopier::publishMethod(int destDir) const {
     return found == m_devices.end() ? Publish::AnonymousTemporary : found->second.publish;
 }
 
-CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDir, const std::string& name,
-                            const CopyProgress& progress) {
+Expected<void> FileCopier::copy(int sourceDir, const std::string& source, int destDir,
+                                const std::string& name, const CopyProgress& progress) {
     struct stat destStat {};
     if (sys::fstat(destDir, &destStat) != 0) {
         return failed(errno);
@@ -137,8 +67,8 @@ CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDi
     return copy(sourceDir, source, destDir, FileId{destStat.st_dev, destStat.st_ino}, name, progress);
 }
 
-CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDir, FileId destFolder,
-                            const std::string& name, const CopyProgress& progress) {
+Expected<void> FileCopier::copy(int sourceDir, const std::string& source, int destDir, FileId destFolder,
+                                const std::string& name, const CopyProgress& progress) {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer; it changes nothing for a regular file.
     Target target{
         UniqueFd(sys::openat(sourceDir, source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)),
@@ -157,32 +87,18 @@ CopyResult FileCopier::copy(int sourceDir, const std::string& source, int destDi
         return failed(EISDIR);
     }
     if (!S_ISREG(target.sourceStat.st_mode)) {
-        return failed(EINVAL, "Not a regular file");
+        return fail(Failure::of(Failure::Kind::NoSuchFile, "Not a regular file"));
     }
 
     // The first copy into a folder clears away what killed runs left there.
     if (m_swept.insert(destFolder).second) {
         removeStaleTemporaries(destDir);
     }
-    return copyFile(target);
+    return m_devices[target.destDevice].publish == Publish::AnonymousTemporary ? copyAnonymous(target)
+                                                                               : copyNamed(target);
 }
 
-CopyResult FileCopier::copyFile(Target& target) {
-    auto result = m_devices[target.destDevice].publish == Publish::AnonymousTemporary ? copyAnonymous(target)
-                                                                                      : copyNamed(target);
-    if (isOk(result)) {
-        m_writeBehind.published();
-    } else {
-        m_writeBehind.dropFile();
-    }
-    return result;
-}
-
-std::optional<CopyResult> FileCopier::afterChunk(std::uint64_t count) {
-    return afterWait(m_writeBehind.written(count));
-}
-
-CopyResult FileCopier::copyAnonymous(Target& target) {
+Expected<void> FileCopier::copyAnonymous(Target& target) {
     const mode_t mode = target.sourceStat.st_mode & permissionBits;
     UniqueFd out(sys::openAnonymous(target.destDir, mode));
     if (!out) {
@@ -192,25 +108,31 @@ CopyResult FileCopier::copyAnonymous(Target& target) {
         }
         return failed(errno);
     }
-    m_writeBehind.beginFile(out.get(), target.destDir, target.destDevice);
-    auto result = writeCopy(target, out.get());
-    if (!isOk(result)) {
-        return result; // the anonymous file vanishes when out closes
+    auto write = m_writeBehind.beginFile(out.get(), target.destDir, target.destDevice);
+    if (auto written = writeCopy(target, out.get(), write); !written) {
+        return written; // the anonymous file vanishes when out closes
     }
     // Its data on the device before its name, where the write-behind settles here.
-    if (auto waited = afterWait(m_writeBehind.endFile())) {
-        return *waited;
+    if (auto ended = write.endData(); !ended) {
+        return ended;
     }
+    auto linked = linkAnonymous(target, out.get());
+    if (linked) {
+        write.published();
+    }
+    return linked;
+}
 
+Expected<void> FileCopier::linkAnonymous(Target& target, int fd) {
     // Linking through /proc needs no privilege; AT_EMPTY_PATH is the way where /proc isn't mounted.
     char procPath[64];
-    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", out.get());
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
     if (sys::linkat(AT_FDCWD, procPath, target.destDir, target.name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         return {};
     }
     int error = errno;
     if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
-        if (sys::linkat(out.get(), "", target.destDir, target.name.c_str(), AT_EMPTY_PATH) == 0) {
+        if (sys::linkat(fd, "", target.destDir, target.name.c_str(), AT_EMPTY_PATH) == 0) {
             return {};
         }
         error = errno;
@@ -218,30 +140,33 @@ CopyResult FileCopier::copyAnonymous(Target& target) {
     return publishFailed(target, error, true);
 }
 
-CopyResult FileCopier::copyNamed(Target& target) {
-    TemporaryFile temporary =
-        TemporaryFile::create(target.destDir, target.sourceStat.st_mode & permissionBits);
-    if (!temporary.valid()) {
-        return failed(errno);
+Expected<void> FileCopier::copyNamed(Target& target) {
+    auto created = TemporaryFile::create(target.destDir, target.sourceStat.st_mode & permissionBits);
+    if (!created) {
+        return fail(created.error());
     }
+    TemporaryFile& temporary = *created;
     const Device& device = m_devices[target.destDevice];
     if (device.publish == Publish::NamedTemporary && !device.renameProbed) {
         probeRename(target, temporary);
     }
     // From here every way out but publishing removes the temporary file (its destructor).
-    m_writeBehind.beginFile(temporary.fd(), target.destDir, target.destDevice);
-    auto result = writeCopy(target, temporary.fd());
-    if (!isOk(result)) {
-        return result;
+    auto write = m_writeBehind.beginFile(temporary.fd(), target.destDir, target.destDevice);
+    if (auto written = writeCopy(target, temporary.fd(), write); !written) {
+        return written;
     }
-    if (auto waited = afterWait(m_writeBehind.endFile())) {
-        return *waited;
+    if (auto ended = write.endData(); !ended) {
+        return ended;
     }
-    if (const int error = temporary.closeWriter(); error != 0) {
-        return failed(error);
+    if (auto closed = temporary.closeWriter(); !closed) {
+        return closed;
     }
-    return device.publish == Publish::NamedTemporary ? publishNamed(target, temporary)
-                                                     : publishChecked(target, temporary);
+    auto renamed = device.publish == Publish::NamedTemporary ? publishNamed(target, temporary)
+                                                             : publishChecked(target, temporary);
+    if (renamed) {
+        write.published();
+    }
+    return renamed;
 }
 
 void FileCopier::probeRename(Target& target, TemporaryFile& temporary) {
@@ -253,12 +178,12 @@ void FileCopier::probeRename(Target& target, TemporaryFile& temporary) {
                        RENAME_NOREPLACE) == 0) {
         m_devices[target.destDevice].renameProbed = true;
         temporary.renamed(std::move(probe));
-    } else if (unsupported(errno)) {
+    } else if (isUnsupported(errno)) {
         m_devices[target.destDevice].publish = Publish::CheckedRename;
     } // any other error: probe again next time
 }
 
-CopyResult FileCopier::publishNamed(Target& target, TemporaryFile& temporary) {
+Expected<void> FileCopier::publishNamed(Target& target, TemporaryFile& temporary) {
     if (sys::renameat2(target.destDir, temporary.name().c_str(), target.destDir, target.name.c_str(),
                        RENAME_NOREPLACE) == 0) {
         temporary.published();
@@ -269,12 +194,9 @@ CopyResult FileCopier::publishNamed(Target& target, TemporaryFile& temporary) {
 }
 
 // No way to give a file a name only while the name is free exists here, so the final name is looked up
-// right before a plain rename, which would replace a file of that name. The window this leaves: a file that
-// another program creates under the same name between the lookup and the rename (two system calls apart) is
-// replaced by the copy. Within it nothing partial can appear under the final name, since the file renamed is
-// whole, and the lookup goes by the file system's own rules, so on a stick that ignores case "Song.mp3"
-// finds "song.mp3".
-CopyResult FileCopier::publishChecked(Target& target, TemporaryFile& temporary) {
+// right before a plain rename, which would replace a file of that name: one that another program creates in
+// between (two system calls apart) is replaced by the copy. See docs/publishing.md.
+Expected<void> FileCopier::publishChecked(Target& target, TemporaryFile& temporary) {
     struct stat existing {};
     if (sys::fstatat(target.destDir, target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         return failed(EEXIST);
@@ -291,125 +213,32 @@ CopyResult FileCopier::publishChecked(Target& target, TemporaryFile& temporary) 
     return publishFailed(target, error, temporary.stillThere());
 }
 
-CopyResult FileCopier::publishFailed(Target& target, int error, bool stillThere) const {
+Expected<void> FileCopier::publishFailed(Target& target, int error, bool stillThere) const {
     // The same errors also mean that our file or the folder vanished: the name is to blame only while both
     // are still there.
     struct stat folder {};
     const bool folderThere = sys::fstat(target.destDir, &folder) == 0 && folder.st_nlink > 0;
     if (mayBeRefusedName(error) && stillThere && folderThere) {
-        return failed(error, nameRefusedReason);
+        return fail(Failure::of(Failure::Kind::NameRefused, nameRefusedReason, error));
     }
     return failed(error);
 }
 
-CopyResult FileCopier::writeCopy(Target& target, int out) {
+Expected<void> FileCopier::writeCopy(Target& target, int out, WriteBehind::FileWrite& write) {
     const int in = target.source.get();
-    auto result = copyData(in, out, static_cast<std::uint64_t>(target.sourceStat.st_size),
-                           {target.sourceStat.st_dev, target.destDevice}, target.progress);
-    if (!isOk(result)) {
-        return result;
+    auto copied = m_data.copy(in, out, static_cast<std::uint64_t>(target.sourceStat.st_size),
+                              {target.sourceStat.st_dev, target.destDevice}, write, target.progress);
+    if (!copied) {
+        return copied;
     }
     struct stat now {};
     if (sys::fstat(in, &now) != 0) {
         return failed(errno);
     }
     if (!sameStat(now, target.sourceStat)) {
-        return sourceChanged();
+        return fail(sourceChanged());
     }
-    return keepAttributes(out, target.sourceStat);
-}
-
-CopyResult FileCopier::keepAttributes(int out, const struct stat& source) const {
-    // The file was made with the source's bits less the umask: only the bits the umask took need setting.
-    const mode_t mode = source.st_mode & permissionBits;
-    if ((!m_umask || (mode & ~*m_umask) != mode) && sys::fchmod(out, mode) != 0 && !cannotHold(errno)) {
-        return failed(errno, std::string("could not keep the permission bits: ") + std::strerror(errno));
-    }
-    const struct timespec times[2] = {source.st_atim, source.st_mtim};
-    if (sys::futimens(out, times) != 0 && !cannotHold(errno)) {
-        return failed(errno, std::string("could not keep the modification time: ") + std::strerror(errno));
-    }
-    return {};
-}
-
-CopyResult FileCopier::copyData(int in, int out, std::uint64_t size, std::pair<dev_t, dev_t> devices,
-                                const CopyProgress& progress) {
-    Methods& methods = m_methods[devices];
-    if (methods.clone && size > 0) {
-        if (sys::clone(out, in) == 0) {
-            if (progress) {
-                progress(size, size);
-            }
-            return {};
-        }
-        if (unsupported(errno)) {
-            methods.clone = false;
-        } // any other error: copy_file_range and the buffer will meet it again and report it
-    }
-    std::uint64_t done = 0;
-    if (methods.copyFileRange) {
-        for (;;) {
-            const ssize_t copied = sys::copyFileRange(in, out, bufferSize);
-            if (copied < 0) {
-                if (done == 0 && unsupported(errno)) {
-                    methods.copyFileRange = false;
-                    break;
-                }
-                return failed(errno);
-            }
-            if (copied == 0) {
-                if (done == 0 && size > 0) {
-                    break; // some file systems answer 0 instead of an error: copy by hand
-                }
-                return done < size ? sourceChanged() : CopyResult{};
-            }
-            done += static_cast<std::uint64_t>(copied);
-            if (auto waited = afterChunk(static_cast<std::uint64_t>(copied))) {
-                return *waited;
-            }
-            if (progress && !progress(done, std::max(done, size))) {
-                return interrupted();
-            }
-            if (size > 0 && done >= size) {
-                return {}; // the size seen at open is copied; no call just to meet the end
-            }
-        }
-    }
-    return bufferedCopy(in, out, done, size, progress);
-}
-
-CopyResult FileCopier::bufferedCopy(int in, int out, std::uint64_t done, std::uint64_t size,
-                                    const CopyProgress& progress) {
-    if (!m_buffer) {
-        m_buffer = std::make_unique<char[]>(bufferSize);
-    }
-    for (;;) {
-        const ssize_t got = sys::read(in, m_buffer.get(), bufferSize);
-        if (got < 0) {
-            return failed(errno);
-        }
-        if (got == 0) {
-            return done < size ? sourceChanged() : CopyResult{};
-        }
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t put =
-                sys::write(out, m_buffer.get() + written, static_cast<std::size_t>(got - written));
-            if (put < 0) {
-                return failed(errno);
-            }
-            written += put;
-        }
-        done += static_cast<std::uint64_t>(got);
-        if (auto waited = afterChunk(static_cast<std::uint64_t>(got))) {
-            return *waited;
-        }
-        if (progress && !progress(done, std::max(done, size))) {
-            return interrupted();
-        }
-        if (size > 0 && done >= size) {
-            return {};
-        }
-    }
+    return keepAttributes(out, target.sourceStat, m_umask);
 }
 
 } // namespace carrytune

@@ -1,36 +1,17 @@
 #pragma once
 // Copying one file into a folder: never overwriting, never a partial file under the final name.
 //
-// The copy is written under a temporary name or none, and gets its final name only once it is whole, by the
-// strongest way the folder's file system offers, probed once per device:
-//   AnonymousTemporary  an O_TMPFILE file published with linkat (ext4, tmpfs, btrfs, xfs): a killed run
-//   leaves
-//                       nothing behind, and the link fails when the name is taken;
-//   NamedTemporary      a named temporary file (see temporaryfile.h) published with
-//   renameat2(RENAME_NOREPLACE),
-//                       which fails when the name is taken (vfat);
-//   CheckedRename       where even that is refused (exFAT through FUSE refuses O_TMPFILE, links and rename
-//                       flags): the named temporary file is renamed with a plain rename right after a lookup
-//                       found the final name free. See publishChecked for the window this leaves.
-// The first copy into a folder removes the temporary files a killed run left there (removeStaleTemporaries).
-//
-// A source that shrinks, grows or is modified while it is copied (its size or modification time differ at the
-// end) fails the copy, and nothing of it remains. Data moves in the kernel where it can: FICLONE, then
-// copy_file_range, then a read/write loop through one reused buffer. The copy keeps the source's modification
-// time and permission bits where the destination can hold them: a file system that refuses them (EPERM,
-// EOPNOTSUPP, EINVAL: FAT has no permission bits) still gets the data and nothing is said, while any other
-// failure there (an I/O error) fails the copy. The data written is kept within a bound of what is on the
-// device (see writebehind.h): a copy may wait for the device between chunks and before its name is given, and
-// a stop asked for by the wait hook then interrupts it as the progress callback does. The caller settles each
-// device it copied to at the end (writeBehind().settle).
+// The copy is written under no name (O_TMPFILE) or a temporary one and gets its final name only once it is
+// whole, by the strongest way the folder's file system offers, probed once per device (Publish). The first
+// copy into a folder removes the temporary files a killed run left there. A source that changes while it is
+// copied fails the copy. The data written is kept within a bound of what is on the device (writebehind.h):
+// the caller settles each device it copied to at the end (writeBehind().settle). See docs/publishing.md.
 
+#include "copy/datacopy.h"
 #include "copy/writebehind.h"
 #include "fs/fileid.h"
 
-#include <cstdint>
-#include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -42,19 +23,8 @@ namespace carrytune {
 
 class TemporaryFile;
 
-struct CopyResult {
-    enum class Status { Copied, Failed, Interrupted };
-    Status status = Status::Copied;
-    int error = 0;      // errno of the failure (EAGAIN for a source that changed); 0 unless Failed
-    std::string reason; // the system's text for error ("No space left on device"), or one of the texts below
-};
-
-// The reasons of failures that have no errno text of their own.
-inline constexpr const char* sourceChangedReason = "the source file changed while it was copied";
+// The text of a NameRefused failure (a SourceChanged one's is in datacopy.h).
 inline constexpr const char* nameRefusedReason = "the destination does not allow this name";
-
-// Told the bytes copied so far of the file's size, between chunks; answers false to stop the copy.
-using CopyProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 class FileCopier {
 public:
@@ -64,35 +34,34 @@ public:
     FileCopier& operator=(const FileCopier&) = delete;
 
     // Copies the regular file source (relative paths taken from sourceDir, symbolic links followed) into the
-    // folder destDir, a descriptor open for reading, as name (one path component). Fails with EEXIST when
-    // name is taken, with nameRefusedReason when the destination's file system does not allow the name (the
-    // name is kept: nothing is renamed), with the system's error when the destination runs out of space, with
-    // "Not a regular file" for a FIFO, socket or device, and with sourceChangedReason as described above. On
-    // failure or interruption nothing of the copy remains under the final name, and its temporary file is
-    // removed (should that removal fail too, the next copier's first copy into the folder removes it).
-    CopyResult copy(int sourceDir, const std::string& source, int destDir, const std::string& name,
-                    const CopyProgress& progress = {});
+    // folder destDir, a descriptor open for reading, as name (one path component). Fails (System) with EEXIST
+    // when name is taken, with NameRefused (nameRefusedReason) when the destination's file system does not
+    // allow the name (the name is kept: nothing is renamed), with NoSuchFile ("Not a regular file") for a
+    // FIFO, socket or device, with SourceChanged (sourceChangedReason) as described above, with Stopped when
+    // progress or the wait hook asked to stop, and with the system's error (System) otherwise, such as a
+    // destination out of space. On failure nothing of the copy remains under the final name, and its
+    // temporary file is removed (should that removal fail too, the next copier's first copy into the folder
+    // removes it).
+    Expected<void> copy(int sourceDir, const std::string& source, int destDir, const std::string& name,
+                        const CopyProgress& progress = {});
     // The same, for a caller that knows destDir's device and inode already (of its fstat): a call less per
     // file.
-    CopyResult copy(int sourceDir, const std::string& source, int destDir, FileId destFolder,
-                    const std::string& name, const CopyProgress& progress = {});
+    Expected<void> copy(int sourceDir, const std::string& source, int destDir, FileId destFolder,
+                        const std::string& name, const CopyProgress& progress = {});
 
     // How copies into a folder's file system are published, as learnt by probing.
-    enum class Publish { AnonymousTemporary, NamedTemporary, CheckedRename };
+    enum class Publish {
+        AnonymousTemporary, // O_TMPFILE, then linkat (ext4, tmpfs, btrfs, xfs)
+        NamedTemporary,     // a temporary file, then renameat2(RENAME_NOREPLACE) (vfat)
+        CheckedRename,      // a temporary file, then a plain rename once the name is found free (exfat-fuse)
+    };
     // The way this copier publishes into the file system that holds destDir, as probed so far.
     Publish publishMethod(int destDir) const;
 
     // What this copier has written and not yet waited for, per device.
     WriteBehind& writeBehind() { return m_writeBehind; }
 
-    // The size of the read/write buffer, used where the kernel can't copy by itself.
-    static constexpr std::size_t bufferSize = 1 << 20;
-
 private:
-    struct Methods {
-        bool clone = true;         // FICLONE may work
-        bool copyFileRange = true; // copy_file_range may work
-    };
     struct Device {
         Publish publish = Publish::AnonymousTemporary;
         bool renameProbed = false; // RENAME_NOREPLACE is known to work
@@ -101,36 +70,24 @@ private:
 
     // Copies the source's data into out, checks that the source did not change, and gives the copy the
     // source's times and permission bits.
-    CopyResult writeCopy(Target& target, int out);
-    CopyResult copyData(int in, int out, std::uint64_t size, std::pair<dev_t, dev_t> devices,
-                        const CopyProgress& progress);
-    CopyResult bufferedCopy(int in, int out, std::uint64_t done, std::uint64_t size,
-                            const CopyProgress& progress);
-    CopyResult keepAttributes(int out, const struct stat& source) const;
+    Expected<void> writeCopy(Target& target, int out, WriteBehind::FileWrite& write);
 
-    // The copy of a file, published or not; its write-behind is ended or dropped around it.
-    CopyResult copyFile(Target& target);
-    // Tells the write-behind of count bytes just written; a failure or a stop while it waited.
-    std::optional<CopyResult> afterChunk(std::uint64_t count);
-    CopyResult copyAnonymous(Target& target);
-    CopyResult copyNamed(Target& target);
-    CopyResult publishNamed(Target& target, TemporaryFile& temporary);
-    CopyResult publishChecked(Target& target, TemporaryFile& temporary);
+    Expected<void> copyAnonymous(Target& target);
+    // Gives the anonymous file open as fd its name.
+    Expected<void> linkAnonymous(Target& target, int fd);
+    Expected<void> copyNamed(Target& target);
+    Expected<void> publishNamed(Target& target, TemporaryFile& temporary);
+    Expected<void> publishChecked(Target& target, TemporaryFile& temporary);
     // Learns once per device whether RENAME_NOREPLACE works, by renaming the new temporary file.
     void probeRename(Target& target, TemporaryFile& temporary);
     // The failure of a publish that failed with error: nameRefusedReason where the name is to blame.
-    CopyResult publishFailed(Target& target, int error, bool stillThere) const;
+    Expected<void> publishFailed(Target& target, int error, bool stillThere) const;
 
     std::map<dev_t, Device> m_devices;
     std::unordered_set<FileId, FileIdHash> m_swept; // folders already rid of stale temporary files
-    std::map<std::pair<dev_t, dev_t>, Methods> m_methods;
-    std::unique_ptr<char[]> m_buffer;
+    DataCopier m_data;
     std::optional<mode_t> m_umask; // none when it could not be read
     WriteBehind m_writeBehind;
 };
-
-// The process's umask as /proc/self/status shows it ("Umask:" line, Linux 4.7 and later), read from
-// statusPath; nothing when it can't be read. Reading it this way leaves it alone for other threads.
-std::optional<mode_t> readUmask(const char* statusPath = "/proc/self/status");
 
 } // namespace carrytune

@@ -101,7 +101,7 @@ std::size_t removeStaleTemporaries(int dir) {
     return removed;
 }
 
-TemporaryFile TemporaryFile::create(int dir, mode_t mode) {
+Expected<TemporaryFile> TemporaryFile::create(int dir, mode_t mode) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string name = newTemporaryName();
         UniqueFd writer(
@@ -110,23 +110,21 @@ TemporaryFile TemporaryFile::create(int dir, mode_t mode) {
             if (errno == EEXIST) {
                 continue;
             }
-            break;
+            return fail(Failure::system(errno));
         }
         UniqueFd lock(::fcntl(writer.get(), F_DUPFD_CLOEXEC, 0));
         if (!lock) {
             const int error = errno;
             sys::unlinkat(dir, name.c_str(), 0);
-            errno = error;
-            break;
+            return fail(Failure::system(error));
         }
         // A sweep by another run may have removed the file between its creation and the lock: then it is no
         // longer in the folder, and a new name is tried.
         if (lockForWriting(lock.get()) && holdsUnderName(dir, name, lock.get())) {
             return TemporaryFile(dir, std::move(name), std::move(writer), std::move(lock));
         }
-        errno = EEXIST; // swept each time: give up after the last attempt
     }
-    return TemporaryFile(dir, {}, UniqueFd(), UniqueFd());
+    return fail(Failure::system(EEXIST)); // every name taken, or swept each time
 }
 
 TemporaryFile::~TemporaryFile() {
@@ -139,14 +137,14 @@ bool TemporaryFile::stillThere() const {
     return valid() && holdsUnderName(m_dir, m_name, m_lock.get());
 }
 
-int TemporaryFile::remove() {
-    int error = 0;
+Expected<void> TemporaryFile::remove() {
+    Expected<void> removed;
     if (stillThere() && sys::unlinkat(m_dir, m_name.c_str(), 0) != 0) {
-        error = errno;
+        removed = fail(Failure::system(errno));
     }
     m_writer.reset();
     m_lock.reset();
-    return error;
+    return removed;
 }
 
 void TemporaryFile::published() {

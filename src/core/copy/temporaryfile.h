@@ -1,13 +1,9 @@
 #pragma once
-// The named temporary files a copy is written to before it gets its name, and the removal of those a killed
-// run left behind.
-//
-// A temporary file is named ".carrytune-" + 16 hex digits + ".part" and is held under flock(LOCK_EX) from
-// the moment it is created until it is published or removed. A sweep removes only the temporary files it can
-// lock at once (LOCK_NB): the live one of another run copying into the same folder is locked and so is never
-// touched, while the lock of a killed run went with its process. On a file system where flock is refused the
-// writer goes on without the lock and a sweep removes nothing there, since it can't lock either.
+// The named temporary files a copy is written to before it gets its name, each locked (flock) from its
+// creation until it is published or removed, and the sweep that removes those a killed run left behind: only
+// the ones it can lock at once, so never the live one of another run. See docs/publishing.md.
 
+#include "base/failure.h"
 #include "fs/unique_fd.h"
 
 #include <cstddef>
@@ -29,8 +25,8 @@ std::size_t removeStaleTemporaries(int dir);
 class TemporaryFile {
 public:
     // A new temporary file in dir with permission bits mode (the umask applies), open for writing and locked;
-    // an invalid one (see valid()) with errno set when it can't be made.
-    static TemporaryFile create(int dir, mode_t mode);
+    // a System failure when it can't be made (EEXIST when every name tried was taken).
+    static Expected<TemporaryFile> create(int dir, mode_t mode);
 
     TemporaryFile(TemporaryFile&&) = default;
     TemporaryFile& operator=(TemporaryFile&&) = delete;
@@ -39,24 +35,27 @@ public:
     // Removes the file unless it was published.
     ~TemporaryFile();
 
-    bool valid() const { return m_lock.valid(); }
     // The descriptor to write the copy to; -1 after closeWriter().
     int fd() const { return m_writer.get(); }
     const std::string& name() const { return m_name; }
     // Records that the file now carries name (renamed by its owner).
     void renamed(std::string name) { m_name = std::move(name); }
 
-    // Closes the write descriptor and answers close()'s errno, or 0 (a FUSE file system reports late write
-    // errors here). The file stays locked.
-    int closeWriter() { return m_writer.close(); }
+    // Closes the write descriptor; a System failure with close()'s errno (a FUSE file system reports late
+    // write errors here). The file stays locked.
+    Expected<void> closeWriter() { return m_writer.close(); }
     // True while the folder still holds this very file under name().
     bool stillThere() const;
-    // Removes the file from its folder (if it is still ours) and unlocks it; answers 0 or the errno.
-    int remove();
+    // Removes the file from its folder (if it is still ours) and unlocks it; a System failure when the
+    // removal fails (the file is unlocked all the same, and a later sweep removes it).
+    Expected<void> remove();
     // The file was given its final name: forget the temporary one and unlock.
     void published();
 
 private:
+    // False once published or removed, and for a file moved from.
+    bool valid() const { return m_lock.valid(); }
+
     TemporaryFile(int dir, std::string name, UniqueFd writer, UniqueFd lock)
         : m_dir(dir), m_name(std::move(name)), m_writer(std::move(writer)), m_lock(std::move(lock)) {}
 

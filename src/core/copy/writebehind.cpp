@@ -12,8 +12,6 @@
 namespace carrytune {
 namespace {
 
-using Status = WriteBehind::Waited::Status;
-
 // The FUSE super block's magic number (fuse and fuseblk alike); the kernel does not export it.
 constexpr decltype(statfs::f_type) fuseMagic = 0x65735546;
 
@@ -46,6 +44,10 @@ bool refused(int error) {
     return error == EINVAL || error == ESPIPE || error == ENOSYS || error == EOPNOTSUPP;
 }
 
+bool stopped(const Expected<void>& waited) {
+    return !waited && waited.error().isStop();
+}
+
 } // namespace
 
 WriteBehind::WriteBehind(const Limits& limits) : m_limits(limits) {}
@@ -63,14 +65,40 @@ WriteBehind::Device& WriteBehind::deviceFor(int fd, int dir, dev_t id) {
     return device;
 }
 
-void WriteBehind::beginFile(int fd, int dir, dev_t device) {
-    dropFile(); // a file neither ended nor dropped (an exception in between) no longer counts
+WriteBehind::FileWrite WriteBehind::beginFile(int fd, int dir, dev_t device) {
+    dropFile(); // the file of a FileWrite still alive no longer counts
     m_file = File{};
+    m_file.number = ++m_files;
     m_file.device = &deviceFor(fd, dir, device);
     m_file.fd = fd;
+    return FileWrite(*this, m_file.number);
 }
 
-WriteBehind::Waited WriteBehind::written(std::uint64_t length) {
+WriteBehind::FileWrite::~FileWrite() {
+    if (current()) {
+        m_owner->dropFile();
+    }
+}
+
+bool WriteBehind::FileWrite::current() const {
+    return m_owner != nullptr && m_owner->m_file.number == m_number;
+}
+
+Expected<void> WriteBehind::FileWrite::written(std::uint64_t length) {
+    return current() ? m_owner->written(length) : Expected<void>{};
+}
+
+Expected<void> WriteBehind::FileWrite::endData() {
+    return current() ? m_owner->endData() : Expected<void>{};
+}
+
+void WriteBehind::FileWrite::published() {
+    if (current()) {
+        m_owner->published();
+    }
+}
+
+Expected<void> WriteBehind::written(std::uint64_t length) {
     Device* device = m_file.device;
     if (device == nullptr || device->method == Method::None) {
         return {};
@@ -84,7 +112,7 @@ WriteBehind::Waited WriteBehind::written(std::uint64_t length) {
     return drainTo(*device, device->bound);
 }
 
-WriteBehind::Waited WriteBehind::endFile() {
+Expected<void> WriteBehind::endData() {
     Device* device = m_file.device;
     if (device == nullptr || device->method == Method::None) {
         return {};
@@ -99,7 +127,7 @@ WriteBehind::Waited WriteBehind::endFile() {
         return {};
     }
     while (!device->spans.empty()) {
-        if (const auto waited = waitOldest(*device); waited.status != Status::Done) {
+        if (auto waited = waitOldest(*device); !waited) {
             return waited;
         }
     }
@@ -109,7 +137,7 @@ WriteBehind::Waited WriteBehind::endFile() {
     if (device->method == Method::Files) {
         return waitFile(*device);
     }
-    return device->method == Method::FileSystem ? waitAll(*device) : Waited{};
+    return device->method == Method::FileSystem ? waitAll(*device) : Expected<void>{};
 }
 
 void WriteBehind::published() {
@@ -130,24 +158,24 @@ void WriteBehind::dropFile() {
     m_file = File{};
 }
 
-WriteBehind::Waited WriteBehind::settle(dev_t id) {
+Expected<void> WriteBehind::settle(dev_t id) {
     const auto found = m_devices.find(id);
     if (found == m_devices.end()) {
         return {};
     }
     Device& device = found->second;
     while (!device.spans.empty()) {
-        if (const auto waited = waitOldest(device); waited.status == Status::Stopped) {
+        if (auto waited = waitOldest(device); stopped(waited)) {
             return waited;
         }
     }
-    const auto waited = waitAll(device);
-    if (waited.status == Status::Stopped) {
+    auto waited = waitAll(device);
+    if (stopped(waited)) {
         return waited;
     }
-    const int error = device.error != 0 ? device.error : waited.error;
+    const int error = device.error != 0 ? device.error : (waited ? 0 : waited.error().error);
     device.error = 0;
-    return error != 0 ? Waited{Status::Failed, error} : Waited{};
+    return error != 0 ? fail(Failure::system(error)) : Expected<void>{};
 }
 
 WriteBehind::Method WriteBehind::method(dev_t device) const {
@@ -188,9 +216,9 @@ void WriteBehind::start(Device& device) {
     m_file.started = m_file.written;
 }
 
-WriteBehind::Waited WriteBehind::drainTo(Device& device, std::uint64_t limit) {
+Expected<void> WriteBehind::drainTo(Device& device, std::uint64_t limit) {
     while (device.pending > limit) {
-        Waited waited;
+        Expected<void> waited;
         if (!device.spans.empty()) {
             waited = waitOldest(device);
         } else if (device.method == Method::Files && m_file.device == &device &&
@@ -199,29 +227,29 @@ WriteBehind::Waited WriteBehind::drainTo(Device& device, std::uint64_t limit) {
         } else {
             waited = waitAll(device);
         }
-        if (waited.status != Status::Done) {
+        if (!waited) {
             return waited;
         }
     }
     return {};
 }
 
-WriteBehind::Waited WriteBehind::waitOldest(Device& device) {
+Expected<void> WriteBehind::waitOldest(Device& device) {
     const Span& span = device.spans.front();
     // The device took the span in from its start or from the end of the last wait, whichever came later.
     const auto since = std::max(span.started, device.confirmed);
     Clock::duration took{};
-    const auto waited = wait(
+    auto waited = wait(
         device,
         [&span] {
             return sys::syncFileRange(span.file->get(), static_cast<off_t>(span.offset),
                                       static_cast<off_t>(span.length), waitFlags);
         },
         took);
-    if (waited.status == Status::Stopped) {
+    if (stopped(waited)) {
         return waited;
     }
-    if (waited.status == Status::Done && took >= blocked) {
+    if (waited && took >= blocked) {
         learnSpeed(device, span.length, device.confirmed - since);
     }
     const bool own = m_file.shared && span.file == m_file.shared;
@@ -230,21 +258,22 @@ WriteBehind::Waited WriteBehind::waitOldest(Device& device) {
         m_file.confirmed += span.length;
     }
     device.spans.pop_front();
-    if (waited.status == Status::Failed && !own) {
+    if (!waited && !own) {
         if (device.error == 0) {
-            device.error = waited.error; // a file written earlier: reported for the device by settle()
+            device.error =
+                waited.error().error; // a file written earlier: reported for the device by settle()
         }
         return {};
     }
     return waited;
 }
 
-WriteBehind::Waited WriteBehind::waitFile(Device& device) {
+Expected<void> WriteBehind::waitFile(Device& device) {
     const std::uint64_t bytes = m_file.written - m_file.confirmed;
     Clock::duration took{};
-    const auto waited = wait(
+    auto waited = wait(
         device, [this] { return sys::fdatasync(m_file.fd); }, took);
-    if (waited.status == Status::Done) {
+    if (waited) {
         learnSpeed(device, bytes, took);
         device.pending -= std::min(device.pending, bytes);
         m_file.confirmed = m_file.written;
@@ -252,14 +281,14 @@ WriteBehind::Waited WriteBehind::waitFile(Device& device) {
     return waited;
 }
 
-WriteBehind::Waited WriteBehind::waitAll(Device& device) {
+Expected<void> WriteBehind::waitAll(Device& device) {
     Clock::duration took{};
-    const auto waited = wait(
+    auto waited = wait(
         device, [&device] { return sys::syncfs(device.dir.get()); }, took);
-    if (waited.status == Status::Stopped) {
+    if (stopped(waited)) {
         return waited;
     }
-    if (waited.status == Status::Done) {
+    if (waited) {
         learnSpeed(device, device.pending, took);
     }
     device.pending = device.unsynced = 0;
@@ -267,17 +296,16 @@ WriteBehind::Waited WriteBehind::waitAll(Device& device) {
     if (m_file.device == &device) {
         m_file.confirmed = m_file.started = m_file.written;
     }
-    if (waited.status == Status::Failed && device.error == 0) {
-        device.error = waited.error;
+    if (!waited && device.error == 0) {
+        device.error = waited.error().error;
     }
     return waited;
 }
 
-template <typename Call>
-WriteBehind::Waited WriteBehind::wait(Device& device, Call call, Clock::duration& took) {
+template <typename Call> Expected<void> WriteBehind::wait(Device& device, Call call, Clock::duration& took) {
     if (m_hook && !m_hook(true)) {
         m_hook(false);
-        return {Status::Stopped, 0};
+        return fail(Failure::stopped());
     }
     const auto begin = Clock::now();
     const int result = call();
@@ -287,7 +315,7 @@ WriteBehind::Waited WriteBehind::wait(Device& device, Call call, Clock::duration
     if (m_hook) {
         m_hook(false);
     }
-    return error != 0 ? Waited{Status::Failed, error} : Waited{};
+    return error != 0 ? fail(Failure::system(error)) : Expected<void>{};
 }
 
 // Only waits that blocked say how fast the device is: streaming onto a slow device, the run waits for one

@@ -1,55 +1,14 @@
 #pragma once
-// Write-behind: keeping what was written to a device but is not on it yet small, so that a slow stick never
-// holds more than about half a second of the copy in memory, what a progress display counts as done is on
-// the device within that bound, the last flush is short, and a stop or a stick pulled out costs little.
+// Write-behind: keeps what was written to a device but is not on it yet within a bound (about half a second
+// of the device's measured speed), so that a slow stick never holds much of the copy in memory and a stop,
+// the last flush or a stick pulled out costs little. How data is pushed and waited for is learnt once per
+// device (Method); a file at least the bound's size is on the device, name and all, before the next begins.
 //
-// The copier tells a WriteBehind of each file it writes (beginFile), of each chunk as it is written, in
-// order from the start (written), of the end of the file's data before the file gets its name (endFile), and
-// of the name given (published) or the file given up (dropFile). Per device, the bytes written but not known
-// to be on it (pending) stay within a bound: half a second of the device's speed, as the waits measure it,
-// within [minBound, maxBound]. Half a second because a stop waits for that much too: a copy given up is
-// removed, and the kernel removes it only once the device has taken what was sent to it already. How a file
-// system's data is pushed and waited for is learnt once per device:
-//   Ranges  file systems on a block device in the kernel (ext4, xfs, btrfs, vfat): each step of a file is
-//           handed to writeback as soon as it is written (sync_file_range WRITE), and waited for only once
-//           the pending bytes pass the bound, oldest first (WAIT_BEFORE | WRITE | WAIT_AFTER), so that the
-//           device keeps streaming while the next steps are copied.
-//   FileSystem  FUSE on a block device (exFAT through exfat-fuse): the daemon writes the data into the
-//           block device's cache, which sync_file_range on the FUSE file can't reach (it returns at once,
-//           and the stick fills up as before); syncfs, which flushes that cache, waits instead, once the
-//           pending bytes pass the bound: the device idles only while the next bound's worth is written
-//           into memory. fdatasync works there too, but exfat-fuse then writes its tables out each time as
-//           well, which made a copy onto a slow stick 5% slower.
-//   Files   other FUSE file systems, whose data only the daemon can flush, and wherever sync_file_range is
-//           refused: fdatasync on the file, once the pending bytes pass the bound.
-//   None    file systems in memory (tmpfs, ramfs): nothing to wait for, and no call is made.
-// A file smaller than a step costs no call of its own on a fast disk: its bytes just count, and once the
-// pending bytes reach the bound one syncfs takes them all to the device.
-//
-// Settling: at the end of a file at least the bound's size, or once the bound's worth of data has been
-// written since the last syncfs, the file's data is waited for before it gets its name (endFile), and after
-// it has its name one syncfs takes the names to the device (published). So a file at least the bound's size
-// is on the device, name and all, before the next begins.
-//
-// What "on the device" can mean:
-// - Data counted as pending left it for the device when a wait for it returned: the device acknowledged the
-//   write. A device that keeps a cache of its own and loses it on unplugging is beyond what a program sees.
-// - Names, sizes and allocation (metadata) are written by the file system in its own time: ext4 keeps them
-//   in its journal and commits it every few seconds (5 by default), FAT and exFAT write their tables and
-//   directory entries whenever the driver decides. Only syncfs, here at each settling and at the end, is
-//   known to take them to the device. A stick pulled out mid-run therefore loses the file in progress, and,
-//   where files are smaller than the bound, also the files written since the last settling (at most the
-//   bound's worth of data): their data may be on the stick with no name pointing at it. After the last
-//   settle (the end of the run) nothing is lost.
-//
-// Stops: before each wait the wait hook is told, and a false from it ends the wait there (Stopped), the
-// rest left to the kernel's own writeback. A wait on one step of a range (Ranges) is short; an fdatasync or
-// a syncfs waits for up to the bound in one call, which can't be cut short.
-//
-// Failures: a wait that fails (an I/O error of the device) fails the file it waited for, when that is the
-// file being written (endFile, written); for a file written earlier the error is kept for settle(), which
-// reports it for the device, as does the syncfs there.
+// Stops: the wait hook is told before each wait, and a false from it ends the wait (a Stopped failure).
+// Failures: a failed wait (System) fails the file it waited for when that is the file being written; for a
+// file written earlier the error is kept, and settle() reports it for the device. See docs/writebehind.md.
 
+#include "base/failure.h"
 #include "fs/unique_fd.h"
 
 #include <chrono>
@@ -59,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <sys/types.h>
+#include <utility>
 
 namespace carrytune {
 
@@ -73,13 +33,11 @@ struct WriteBehindLimits {
 class WriteBehind {
 public:
     using Limits = WriteBehindLimits;
-    enum class Method { Ranges, FileSystem, Files, None };
-
-    // The outcome of a call that may wait for the device.
-    struct Waited {
-        enum class Status { Done, Stopped, Failed };
-        Status status = Status::Done;
-        int error = 0; // errno of a failure
+    enum class Method {
+        Ranges,     // sync_file_range step by step (file systems on a block device in the kernel)
+        FileSystem, // syncfs past the bound (FUSE on a block device: exfat-fuse)
+        Files,      // fdatasync on the file past the bound (other FUSE; sync_file_range refused)
+        None,       // nothing to wait for (tmpfs, ramfs)
     };
 
     // Told true before each wait for a device and answering false to stop instead of waiting; told false
@@ -93,21 +51,45 @@ public:
 
     void setWaitHook(WaitHook hook) { m_hook = std::move(hook); }
 
-    // A file whose data goes to fd (open for writing) in the folder dir on device. Learns the device's
-    // method on first use.
-    void beginFile(int fd, int dir, dev_t device);
-    // The next length bytes of the file were written.
-    Waited written(std::uint64_t length);
-    // The file's data is all written, before the file gets its name; settles when the bound is reached.
-    Waited endFile();
-    // The file got its name; the syncfs of a settling.
-    void published();
-    // The file is given up (failed, stopped): what of it was pending no longer counts.
-    void dropFile();
+    // One file being written, from beginFile() until it has its name. Destroyed before published(), it
+    // gives the file up (failed, stopped): what of it was pending no longer counts. Only the newest
+    // FileWrite of a WriteBehind acts, and the WriteBehind must outlive it.
+    class FileWrite {
+    public:
+        FileWrite(FileWrite&& other) noexcept
+            : m_owner(std::exchange(other.m_owner, nullptr)), m_number(other.m_number) {}
+        FileWrite& operator=(FileWrite&&) = delete;
+        FileWrite(const FileWrite&) = delete;
+        FileWrite& operator=(const FileWrite&) = delete;
+        ~FileWrite();
+
+        // The next length bytes of the file were written. A Stopped failure when the wait hook stopped a
+        // wait, a System one when a wait for this file failed.
+        Expected<void> written(std::uint64_t length);
+        // The file's data is all written, before the file gets its name; settles when the bound is
+        // reached. Fails as written() does.
+        Expected<void> endData();
+        // The file got its name; the syncfs of a settling.
+        void published();
+
+    private:
+        friend class WriteBehind;
+        FileWrite(WriteBehind& owner, std::uint64_t number) : m_owner(&owner), m_number(number) {}
+        // True while this is the file its WriteBehind counts.
+        bool current() const;
+
+        WriteBehind* m_owner;
+        std::uint64_t m_number;
+    };
+
+    // A file whose data goes to fd (open for writing) in the folder dir on device; gives up the file of an
+    // older FileWrite, if any. Learns the device's method on first use.
+    [[nodiscard]] FileWrite beginFile(int fd, int dir, dev_t device);
 
     // Waits until everything written to device is on it, names included: the remaining steps one by one,
-    // then syncfs. Failed with the first error seen for the device since the last settle().
-    Waited settle(dev_t device);
+    // then syncfs. A System failure with the first error seen for the device since the last settle(); a
+    // Stopped one when the wait hook stopped a wait.
+    Expected<void> settle(dev_t device);
 
     // The method learnt for device (None until first used), and its bound and pending bytes now.
     Method method(dev_t device) const;
@@ -134,6 +116,7 @@ private:
         int error = 0;               // of a file written earlier, kept for settle()
     };
     struct File {
+        std::uint64_t number = 0; // of its FileWrite; 0 while no file is written
         Device* device = nullptr;
         int fd = -1;
         std::shared_ptr<UniqueFd> shared; // a duplicate of fd, made for its first span
@@ -143,16 +126,21 @@ private:
         bool settling = false;
     };
 
+    Expected<void> written(std::uint64_t length);
+    Expected<void> endData();
+    void published();
+    void dropFile();
+
     Device& deviceFor(int fd, int dir, dev_t device);
     // Hands the file's bytes from started to written to writeback as one span.
     void start(Device& device);
     // Waits for the oldest span, or for the file, or for the whole file system, until pending <= limit.
-    Waited drainTo(Device& device, std::uint64_t limit);
-    Waited waitOldest(Device& device);
-    Waited waitFile(Device& device);
-    Waited waitAll(Device& device);
+    Expected<void> drainTo(Device& device, std::uint64_t limit);
+    Expected<void> waitOldest(Device& device);
+    Expected<void> waitFile(Device& device);
+    Expected<void> waitAll(Device& device);
     // Runs one wait (call answers 0 or -1 with errno), telling the hook; took: how long it blocked.
-    template <typename Call> Waited wait(Device& device, Call call, Clock::duration& took);
+    template <typename Call> Expected<void> wait(Device& device, Call call, Clock::duration& took);
     // Learns the device's speed from a wait that blocked: it took bytes to the device in interval.
     void learnSpeed(Device& device, std::uint64_t bytes, Clock::duration interval);
 
@@ -160,6 +148,7 @@ private:
     WaitHook m_hook;
     std::map<dev_t, Device> m_devices;
     File m_file;
+    std::uint64_t m_files = 0; // FileWrites handed out
 };
 
 } // namespace carrytune

@@ -23,6 +23,7 @@ const SysCallTable realCalls{
     [](int dir, const char* name, int flags) { return ::unlinkat(dir, name, flags); },
     [](int fd, mode_t mode) { return ::fchmod(fd, mode); },
     [](int fd, const struct timespec times[2]) { return ::futimens(fd, times); },
+    [](int fd, struct statfs* st) { return ::fstatfs(fd, st); },
 };
 
 SysCallTable calls = realCalls;
@@ -89,7 +90,7 @@ int fstatat(int dir, const char* path, struct stat* st, int flags) {
 }
 
 int fstatfs(int fd, struct statfs* st) {
-    return retryOnEintr([&] { return ::fstatfs(fd, st); });
+    return retryOnEintr([&] { return calls.fstatfs(fd, st); });
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to) {

@@ -5,7 +5,8 @@
 // signal, makes a call fail with it) and otherwise behaves as the system call of its name: -1 with errno set
 // on failure. Tests can replace the calls in SysCallTable whose failures can't be provoked on a real file
 // system here (an I/O error mid-copy, a failing flush, a failing removal), or that a test must watch or hold
-// (the waits for a device); production code never touches the table. The other calls are only retried.
+// (the waits for a device), or whose answer a test must change (a FAT file system where vfat can't be
+// mounted); production code never touches the table. The other calls are only retried.
 
 #include <cerrno>
 #include <cstddef>
@@ -28,6 +29,9 @@ struct SysCallTable {
     int (*unlinkat)(int dir, const char* name, int flags);
     int (*fchmod)(int fd, mode_t mode);
     int (*futimens)(int fd, const struct timespec times[2]);
+    // The file system's type and room: a test makes a destination look like FAT, which not every machine
+    // can mount.
+    int (*fstatfs)(int fd, struct statfs* st);
 };
 
 // The calls in force; starts as the real ones.
@@ -59,12 +63,12 @@ int openAnonymous(int dir, mode_t mode);
 int unlinkat(int dir, const char* name, int flags);
 int fchmod(int fd, mode_t mode);
 int futimens(int fd, const struct timespec times[2]);
+int fstatfs(int fd, struct statfs* st);
 
 // Only retried:
 int openat(int dir, const char* path, int flags, mode_t mode = 0);
 int fstat(int fd, struct stat* st);
 int fstatat(int dir, const char* path, struct stat* st, int flags);
-int fstatfs(int fd, struct statfs* st);
 int renameat(int fromDir, const char* from, int toDir, const char* to);
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags);
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags);

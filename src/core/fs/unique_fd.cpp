@@ -12,12 +12,14 @@ void UniqueFd::reset(int fd) {
     m_fd = fd;
 }
 
-int UniqueFd::close() {
+Expected<void> UniqueFd::close() {
     if (m_fd < 0) {
-        return 0;
+        return {};
     }
-    const int result = ::close(std::exchange(m_fd, -1));
-    return result == 0 || errno == EINTR ? 0 : errno;
+    if (::close(std::exchange(m_fd, -1)) == 0 || errno == EINTR) {
+        return {};
+    }
+    return fail(Failure::system(errno));
 }
 
 } // namespace carrytune

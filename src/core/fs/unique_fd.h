@@ -4,6 +4,8 @@
 // Owns at most one descriptor; moving hands it over, destruction closes it. close() errors are not reported
 // from the destructor: callers that need to know (a file just written) call close() themselves.
 
+#include "base/failure.h"
+
 #include <utility>
 
 namespace carrytune {
@@ -29,8 +31,8 @@ public:
 
     // Closes the held descriptor, if any, and holds fd instead.
     void reset(int fd = -1);
-    // Closes the held descriptor and answers close()'s errno, or 0.
-    int close();
+    // Closes the held descriptor (none held: nothing to do); a System failure with close()'s errno.
+    Expected<void> close();
 
 private:
     int m_fd = -1;

@@ -15,7 +15,6 @@
 #include "run/runstart.h"
 
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <optional>
@@ -42,11 +41,11 @@ public:
     template <typename Log> bool flush(WriteBehind& writeBehind, const Log& log, std::size_t& failures) {
         for (const auto& target : m_targets) {
             const auto waited = writeBehind.settle(target.device);
-            if (waited.status == WriteBehind::Waited::Status::Stopped) {
+            if (!waited && waited.error().isStop()) {
                 return false;
             }
-            if (waited.status == WriteBehind::Waited::Status::Failed) {
-                log(messages::flushFailed(target.path, std::strerror(waited.error)));
+            if (!waited) {
+                log(messages::flushFailed(target.path, waited.error().text));
                 ++failures;
             }
         }
@@ -88,7 +87,7 @@ private:
     std::string destinationName(std::size_t index, const std::string& source, std::optional<FileId>& file);
     Outcome foundThere(std::size_t index, const std::string& name, const std::optional<FileId>& file);
     void placed(std::size_t index, const std::string& name, const std::optional<FileId>& file);
-    std::string failedCopyLine(std::size_t index, const std::string& name, const CopyResult& copied) const;
+    std::string failedCopyLine(std::size_t index, const std::string& name, const Failure& failure) const;
     void writePlaylist();
 
     void entryDone(std::size_t index);
@@ -220,14 +219,12 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
     const auto copied =
         m_copier.copy(m_start.playlistFolder.get(), source, *destDir, m_destination.id(), name,
                       [this](std::uint64_t done, std::uint64_t total) { return copyProgress(done, total); });
-    switch (copied.status) {
-    case CopyResult::Status::Interrupted:
+    if (!copied && copied.error().isStop()) {
         return Outcome::Interrupted;
-    case CopyResult::Status::Failed:
-        log(failedCopyLine(index, name, copied));
+    }
+    if (!copied) {
+        log(failedCopyLine(index, name, copied.error()));
         return Outcome::Error;
-    case CopyResult::Status::Copied:
-        break;
     }
     m_destination.addMade(name, index);
     placed(index, name, file);
@@ -313,14 +310,14 @@ void CopyRun::placed(std::size_t index, const std::string& name, const std::opti
 // cleans it; the file system's own error can mislead there (exfat-fuse answers ENOENT, vfat EINVAL), so the
 // name's rules decide too.
 std::string CopyRun::failedCopyLine(std::size_t index, const std::string& name,
-                                    const CopyResult& copied) const {
-    const bool mayBeName = copied.error == ENOENT || copied.error == EINVAL || copied.error == EILSEQ ||
-                           copied.error == ENAMETOOLONG;
+                                    const Failure& failure) const {
+    const int error = failure.kind == Failure::Kind::System ? failure.error : 0;
+    const bool mayBeName = error == ENOENT || error == EINVAL || error == EILSEQ || error == ENAMETOOLONG;
     if (!m_options.safeNames &&
-        (copied.reason == nameRefusedReason || (mayBeName && stickRefusal(name).has_value()))) {
+        (failure.kind == Failure::Kind::NameRefused || (mayBeName && stickRefusal(name).has_value()))) {
         return messages::nameRefused(m_list[index]);
     }
-    return messages::failedEntry(m_list[index], copied.reason);
+    return messages::failedEntry(m_list[index], failure.text);
 }
 
 // The playlist of what is in the destination now, when the options ask for one.
@@ -352,7 +349,7 @@ void CopyRun::writePlaylist() {
     // settles that one name itself.
     if (m_copier.writeBehind().method(m_destination.device()) == WriteBehind::Method::None) {
         if (sys::syncfs(*dir) != 0) {
-            log(messages::flushFailed(m_destination.path(), std::strerror(errno)));
+            log(messages::flushFailed(m_destination.path(), Failure::system(errno).text));
             ++m_report.errors;
         }
         return;

@@ -107,10 +107,11 @@ WrittenPlaylist writtenPlaylistText(const EntryList& list, const std::vector<std
 }
 
 Expected<void> publishPlaylist(int dir, const std::string& name, std::string_view text) {
-    TemporaryFile temporary = TemporaryFile::create(dir, 0666);
-    if (!temporary.valid()) {
-        return fail(Failure::system(errno));
+    auto made = TemporaryFile::create(dir, 0666);
+    if (!made) {
+        return fail(std::move(made.error()));
     }
+    TemporaryFile& temporary = *made;
     if (const int error = writeAll(temporary.fd(), text); error != 0) {
         return fail(Failure::system(error));
     }
@@ -119,8 +120,8 @@ Expected<void> publishPlaylist(int dir, const std::string& name, std::string_vie
     if (sys::fdatasync(temporary.fd()) != 0) {
         return fail(Failure::system(errno));
     }
-    if (const int error = temporary.closeWriter(); error != 0) {
-        return fail(Failure::system(error));
+    if (auto closed = temporary.closeWriter(); !closed) {
+        return fail(std::move(closed.error()));
     }
     // Asked twice at most: a file that appears between the look and a rename that never replaces is looked
     // at again.

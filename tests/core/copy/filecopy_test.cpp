@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 using namespace carrytune;
-using Status = CopyResult::Status;
+using Kind = Failure::Kind;
 
 namespace {
 
@@ -31,9 +31,18 @@ struct stat statOf(const std::string& path) {
     return st;
 }
 
+// What a copy answered, as the log shows it: empty when it copied, else the failure's text.
+std::string failureText(const Expected<void>& result) {
+    return result ? std::string() : result.error().text;
+}
+
+bool failedAs(const Expected<void>& result, Kind kind) {
+    return !result && result.error().kind == kind;
+}
+
 // Copies source into folder as name with a fresh copier.
-CopyResult copyInto(const std::string& source, const std::string& folder, const std::string& name,
-                    FileCopier* copier = nullptr, const CopyProgress& progress = {}) {
+Expected<void> copyInto(const std::string& source, const std::string& folder, const std::string& name,
+                        FileCopier* copier = nullptr, const CopyProgress& progress = {}) {
     FileCopier own;
     const auto dir = openFolder(folder);
     EXPECT_TRUE(dir.valid()) << folder;
@@ -72,7 +81,7 @@ TEST_P(CopiesFaithfully, OnTheSameFileSystem) {
     test::setModificationTime(source / "song.mp3", 1'000'000'000, 123'456'789);
 
     const auto result = copyInto(source / "song.mp3", dest.path(), "song.mp3");
-    ASSERT_EQ(result.status, Status::Copied) << result.reason;
+    ASSERT_TRUE(result) << result.error().text;
     expectFaithfulCopy(source / "song.mp3", dest.path(), "song.mp3");
     EXPECT_EQ(statOf(dest / "song.mp3").st_mode & 07777, c.mode);
 }
@@ -89,7 +98,7 @@ TEST_P(CopiesFaithfully, OntoAnotherFileSystem) {
     test::setModificationTime(source / "song.mp3", 1'500'000'000, 5);
 
     const auto result = copyInto(source / "song.mp3", tmpfs.path(), "song.mp3");
-    ASSERT_EQ(result.status, Status::Copied) << result.reason;
+    ASSERT_TRUE(result) << result.error().text;
     expectFaithfulCopy(source / "song.mp3", tmpfs.path(), "song.mp3");
     EXPECT_EQ(statOf(tmpfs.path() + "/song.mp3").st_mode & 07777, c.mode);
 }
@@ -97,8 +106,8 @@ TEST_P(CopiesFaithfully, OntoAnotherFileSystem) {
 INSTANTIATE_TEST_SUITE_P(filecopy_test, CopiesFaithfully,
                          ::testing::Values(SizeCase{"Empty", 0, 0644}, SizeCase{"OneByte", 1, 0600},
                                            SizeCase{"OneBlock", 4096, 0666},
-                                           SizeCase{"ChunkSize", FileCopier::bufferSize, 0755},
-                                           SizeCase{"SeveralChunks", 3 * FileCopier::bufferSize + 17, 0444}),
+                                           SizeCase{"ChunkSize", DataCopier::bufferSize, 0755},
+                                           SizeCase{"SeveralChunks", 3 * DataCopier::bufferSize + 17, 0444}),
                          test::CaseName());
 
 TEST(filecopy_test, NeverOverwritesWhatIsThere) {
@@ -114,8 +123,8 @@ TEST(filecopy_test, NeverOverwritesWhatIsThere) {
     };
     for (const auto& c : {Case{"a.mp3", "File exists"}, Case{"b.mp3", "File exists"}}) {
         const auto result = copyInto(source / c.name, dest.path(), c.name);
-        EXPECT_EQ(result.status, Status::Failed) << c.name;
-        EXPECT_EQ(result.reason, c.reason) << c.name;
+        EXPECT_EQ(failureText(result), c.reason) << c.name;
+        EXPECT_TRUE(failedAs(result, Kind::System) && result.error().error == EEXIST) << c.name;
     }
     EXPECT_EQ(test::readFile(dest / "a.mp3"), "old");
     EXPECT_EQ(test::listFolder(dest.path()), (std::vector<std::string>{"a.mp3", "b.mp3"}));
@@ -128,11 +137,12 @@ TEST(filecopy_test, CopiesOnlyRegularFiles) {
     test::writeFile(source / "real.mp3", "data");
     ASSERT_EQ(::symlink((source / "real.mp3").c_str(), (source / "link.mp3").c_str()), 0);
 
-    EXPECT_EQ(copyInto(source / "pipe.mp3", dest.path(), "pipe.mp3").reason, "Not a regular file");
-    EXPECT_EQ(copyInto(source / "folder.mp3", dest.path(), "folder.mp3").reason, "Is a directory");
-    EXPECT_EQ(copyInto(source / "gone.mp3", dest.path(), "gone.mp3").reason, "No such file or directory");
+    EXPECT_EQ(failureText(copyInto(source / "pipe.mp3", dest.path(), "pipe.mp3")), "Not a regular file");
+    EXPECT_EQ(failureText(copyInto(source / "folder.mp3", dest.path(), "folder.mp3")), "Is a directory");
+    EXPECT_EQ(failureText(copyInto(source / "gone.mp3", dest.path(), "gone.mp3")),
+              "No such file or directory");
     // a link is followed: the copy is a file with the target's bytes
-    ASSERT_EQ(copyInto(source / "link.mp3", dest.path(), "link.mp3").status, Status::Copied);
+    ASSERT_EQ(failureText(copyInto(source / "link.mp3", dest.path(), "link.mp3")), "");
     struct stat st {};
     ASSERT_EQ(::lstat((dest / "link.mp3").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -153,8 +163,7 @@ TEST_P(AFullDisk, LeavesNoPartialFile) {
     test::TempDir source;
     test::writeFile(source / "big.mp3", test::noiseBytes(12 << 20, 3));
     const auto result = copyInto(source / "big.mp3", mount.path(), "big.mp3");
-    EXPECT_EQ(result.status, Status::Failed);
-    EXPECT_EQ(result.reason, "No space left on device");
+    EXPECT_EQ(failureText(result), "No space left on device");
     EXPECT_TRUE(test::listFolder(mount.path()).empty());
 }
 
@@ -177,25 +186,24 @@ TEST(filecopy_test, AFileSizeLimitLeavesNoPartialFile) {
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(result.status, Status::Failed);
-    EXPECT_EQ(result.reason, "File too large");
+    EXPECT_EQ(failureText(result), "File too large");
     EXPECT_TRUE(test::listFolder(dest.path()).empty());
 }
 
 TEST(filecopy_test, AStopRequestRemovesThePartialCopy) {
     test::TempDir source, dest;
-    test::writeFile(source / "big.mp3", test::noiseBytes(4 * FileCopier::bufferSize, 5));
+    test::writeFile(source / "big.mp3", test::noiseBytes(4 * DataCopier::bufferSize, 5));
     int calls = 0;
     const auto result = copyInto(source / "big.mp3", dest.path(), "big.mp3", nullptr,
                                  [&](std::uint64_t, std::uint64_t) { return ++calls < 2; });
-    EXPECT_EQ(result.status, Status::Interrupted);
+    EXPECT_TRUE(failedAs(result, Kind::Stopped)) << failureText(result);
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(test::listFolder(dest.path()).empty());
 }
 
 TEST(filecopy_test, ReportsProgressUpToTheFileSize) {
     test::TempDir source, dest;
-    const std::size_t size = 2 * FileCopier::bufferSize + 5;
+    const std::size_t size = 2 * DataCopier::bufferSize + 5;
     test::writeFile(source / "big.mp3", test::noiseBytes(size, 6));
     std::vector<std::uint64_t> seen;
     const auto result = copyInto(source / "big.mp3", dest.path(), "big.mp3", nullptr,
@@ -204,7 +212,7 @@ TEST(filecopy_test, ReportsProgressUpToTheFileSize) {
                                      seen.push_back(done);
                                      return true;
                                  });
-    ASSERT_EQ(result.status, Status::Copied);
+    ASSERT_TRUE(result) << result.error().text;
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_EQ(seen.back(), size);
@@ -213,7 +221,7 @@ TEST(filecopy_test, ReportsProgressUpToTheFileSize) {
 // An I/O error in the middle of a file can't be provoked on a real disk here: the seam gives one.
 TEST(filecopy_test, AReadErrorMidwayLeavesNothing) {
     test::TempDir source, dest;
-    test::writeFile(source / "big.mp3", test::noiseBytes(3 * FileCopier::bufferSize, 7));
+    test::writeFile(source / "big.mp3", test::noiseBytes(3 * DataCopier::bufferSize, 7));
     test::SysCallSeam seam;
     static int chunks;
     chunks = 0;
@@ -225,8 +233,7 @@ TEST(filecopy_test, AReadErrorMidwayLeavesNothing) {
         return sys::realTable().copyFileRange(in, out, size);
     };
     const auto result = copyInto(source / "big.mp3", dest.path(), "big.mp3");
-    EXPECT_EQ(result.status, Status::Failed);
-    EXPECT_EQ(result.reason, "Input/output error");
+    EXPECT_EQ(failureText(result), "Input/output error");
     EXPECT_TRUE(test::listFolder(dest.path()).empty());
 }
 
@@ -235,7 +242,7 @@ TEST(filecopy_test, AReadErrorMidwayLeavesNothing) {
 TEST(filecopy_test, WithoutAnonymousFilesANamedTemporaryIsPublished) {
     test::TempDir source, dest;
     test::writeFile(source / "a.mp3", test::noiseBytes(70'000, 8));
-    test::writeFile(source / "b.mp3", test::noiseBytes(3 * FileCopier::bufferSize, 9));
+    test::writeFile(source / "b.mp3", test::noiseBytes(3 * DataCopier::bufferSize, 9));
     test::writeFile(dest / "taken.mp3", "old");
     test::setModificationTime(source / "a.mp3", 1'200'000'000, 0);
     test::SysCallSeam seam;
@@ -246,18 +253,18 @@ TEST(filecopy_test, WithoutAnonymousFilesANamedTemporaryIsPublished) {
     FileCopier copier;
     const auto dir = openFolder(dest.path());
 
-    ASSERT_EQ(copier.copy(AT_FDCWD, source / "a.mp3", dir.get(), "a.mp3").status, Status::Copied);
+    ASSERT_EQ(failureText(copier.copy(AT_FDCWD, source / "a.mp3", dir.get(), "a.mp3")), "");
     EXPECT_EQ(copier.publishMethod(dir.get()), FileCopier::Publish::NamedTemporary);
     EXPECT_EQ(test::readFile(dest / "a.mp3"), test::readFile(source / "a.mp3"));
     EXPECT_EQ(statOf(dest / "a.mp3").st_mtim.tv_sec, 1'200'000'000);
 
     const auto taken = copier.copy(AT_FDCWD, source / "a.mp3", dir.get(), "taken.mp3");
-    EXPECT_EQ(taken.reason, "File exists");
+    EXPECT_EQ(failureText(taken), "File exists");
     EXPECT_EQ(test::readFile(dest / "taken.mp3"), "old");
 
     const auto stopped = copier.copy(AT_FDCWD, source / "b.mp3", dir.get(), "b.mp3",
                                      [](std::uint64_t, std::uint64_t) { return false; });
-    EXPECT_EQ(stopped.status, Status::Interrupted);
+    EXPECT_TRUE(failedAs(stopped, Kind::Stopped)) << failureText(stopped);
     EXPECT_EQ(test::listFolder(dest.path()), (std::vector<std::string>{"a.mp3", "taken.mp3"}));
 }
 
@@ -270,7 +277,7 @@ TEST(filecopy_test, CopiesOntoExfat) {
     }
     test::TempDir source;
     test::writeFile(source / "a.mp3", test::noiseBytes(300'000, 10));
-    test::writeFile(source / "b.mp3", test::noiseBytes(3 * FileCopier::bufferSize, 11));
+    test::writeFile(source / "b.mp3", test::noiseBytes(3 * DataCopier::bufferSize, 11));
     test::setModificationTime(source / "a.mp3", 1'300'000'000, 0);
     // group- and world-writable: bits the stick can't hold must not fail the copy
     ASSERT_EQ(::chmod((source / "a.mp3").c_str(), 0666), 0);
@@ -278,20 +285,21 @@ TEST(filecopy_test, CopiesOntoExfat) {
     const auto dir = openFolder(exfat.path());
 
     const auto first = copier.copy(AT_FDCWD, source / "a.mp3", dir.get(), "a.mp3");
-    ASSERT_EQ(first.status, Status::Copied) << first.reason;
+    ASSERT_TRUE(first) << first.error().text;
     EXPECT_EQ(copier.publishMethod(dir.get()), FileCopier::Publish::CheckedRename);
     EXPECT_EQ(test::readFile(exfat.path() + "/a.mp3"), test::readFile(source / "a.mp3"));
     EXPECT_EQ(statOf(exfat.path() + "/a.mp3").st_mtim.tv_sec, 1'300'000'000);
 
     // the name is taken, also in another case on a stick that ignores case
     for (const char* taken : {"a.mp3", "A.MP3"}) {
-        EXPECT_EQ(copier.copy(AT_FDCWD, source / "b.mp3", dir.get(), taken).reason, "File exists") << taken;
+        EXPECT_EQ(failureText(copier.copy(AT_FDCWD, source / "b.mp3", dir.get(), taken)), "File exists")
+            << taken;
     }
     EXPECT_EQ(test::readFile(exfat.path() + "/a.mp3"), test::readFile(source / "a.mp3"));
 
     const auto stopped = copier.copy(AT_FDCWD, source / "b.mp3", dir.get(), "b.mp3",
                                      [](std::uint64_t, std::uint64_t) { return false; });
-    EXPECT_EQ(stopped.status, Status::Interrupted);
+    EXPECT_TRUE(failedAs(stopped, Kind::Stopped)) << failureText(stopped);
     EXPECT_EQ(test::listFolder(exfat.path()), std::vector<std::string>{"a.mp3"});
 }
 
@@ -314,8 +322,8 @@ TEST(filecopy_test, NamesTheDestinationRefusesAreReportedAsSuch) {
     for (const auto& c : {Case{"a:b.mp3", nameRefusedReason}, Case{"what?.mp3", nameRefusedReason},
                           Case{"pipe|.mp3", nameRefusedReason}, Case{tooLong, "File name too long"}}) {
         const auto result = copier.copy(AT_FDCWD, source / "song.mp3", dir.get(), c.name);
-        EXPECT_EQ(result.status, Status::Failed) << c.name;
-        EXPECT_EQ(result.reason, c.reason) << c.name;
+        EXPECT_EQ(failureText(result), c.reason) << c.name;
+        EXPECT_EQ(failedAs(result, Kind::NameRefused), c.reason == nameRefusedReason) << c.name;
     }
     EXPECT_TRUE(test::listFolder(exfat.path()).empty()) << "a temporary file was left behind";
 
@@ -329,8 +337,9 @@ TEST(filecopy_test, NamesTheDestinationRefusesAreReportedAsSuch) {
                                         }
                                         return true;
                                     });
-    EXPECT_EQ(result.status, Status::Failed);
-    EXPECT_NE(result.reason, nameRefusedReason);
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(failedAs(result, Kind::NameRefused)) << failureText(result);
+    EXPECT_NE(failureText(result), nameRefusedReason);
 }
 
 // Where a run was killed mid-copy its temporary file stays; the next copy into that folder removes it, but
@@ -354,7 +363,7 @@ TEST_P(OnEachFileSystem, LeftoverTemporariesAreRemovedButLiveOnesAreNot) {
     ASSERT_EQ(::flock(liveFd.get(), LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
 
     const auto result = copyInto(source / "a.mp3", dest, "a.mp3");
-    ASSERT_EQ(result.status, Status::Copied) << result.reason;
+    ASSERT_TRUE(result) << result.error().text;
     EXPECT_EQ(test::listFolder(dest),
               (std::vector<std::string>{".carrytune-fedcba9876543210.part", ".carrytune-notours.part",
                                         "a.mp3", "x.part"}));
@@ -377,7 +386,7 @@ TEST_P(OnEachFileSystem, ASourceThatChangesMidCopyFailsTheCopy) {
     }
     test::TempDir source;
     const std::string song = source / "song.mp3";
-    const std::size_t size = 3 * FileCopier::bufferSize;
+    const std::size_t size = 3 * DataCopier::bufferSize;
     struct Change {
         const char* what;
         void (*apply)(const std::string& path);
@@ -402,8 +411,8 @@ TEST_P(OnEachFileSystem, ASourceThatChangesMidCopyFailsTheCopy) {
                 }
                 return true;
             });
-        EXPECT_EQ(result.status, Status::Failed) << c.what;
-        EXPECT_EQ(result.reason, sourceChangedReason) << c.what;
+        EXPECT_EQ(failureText(result), sourceChangedReason) << c.what;
+        EXPECT_TRUE(failedAs(result, Kind::SourceChanged)) << c.what;
         EXPECT_TRUE(test::listFolder(dest.path()).empty()) << c.what;
     }
 }
@@ -418,7 +427,7 @@ TEST_P(ASecondFault, InTheCleanUpLeavesNothingUnderTheFinalName) {
         GTEST_SKIP() << dest.why();
     }
     test::TempDir source;
-    test::writeFile(source / "big.mp3", test::noiseBytes(3 * FileCopier::bufferSize, 15));
+    test::writeFile(source / "big.mp3", test::noiseBytes(3 * DataCopier::bufferSize, 15));
     test::writeFile(source / "next.mp3", "next");
     {
         test::SysCallSeam seam;
@@ -447,13 +456,13 @@ TEST_P(ASecondFault, InTheCleanUpLeavesNothingUnderTheFinalName) {
             return -1;
         };
         const auto result = copyInto(source / "big.mp3", dest.path(), "big.mp3");
-        EXPECT_EQ(result.reason, "No space left on device");
+        EXPECT_EQ(failureText(result), "No space left on device");
     }
     const auto left = test::listFolder(dest.path());
     ASSERT_EQ(left.size(), 1u);
     EXPECT_TRUE(isTemporaryName(left[0])) << left[0];
 
-    ASSERT_EQ(copyInto(source / "next.mp3", dest.path(), "next.mp3").status, Status::Copied);
+    ASSERT_EQ(failureText(copyInto(source / "next.mp3", dest.path(), "next.mp3")), "");
     EXPECT_EQ(test::listFolder(dest.path()), std::vector<std::string>{"next.mp3"});
 }
 
@@ -506,35 +515,11 @@ TEST(filecopy_test, AttributesThatCantBeKept) {
         row.c.replace(seam.calls());
         const auto result = copyInto(source / "a.mp3", dest.path(), "a.mp3");
         if (*row.c.reason == '\0') {
-            EXPECT_EQ(result.status, Status::Copied) << row.c.what << ": " << result.reason;
+            EXPECT_TRUE(result) << row.c.what << ": " << failureText(result);
             EXPECT_EQ(test::readFile(dest / "a.mp3"), test::readFile(source / "a.mp3")) << row.c.what;
         } else {
-            EXPECT_EQ(result.status, Status::Failed) << row.c.what;
-            EXPECT_EQ(result.reason, row.c.reason) << row.c.what;
+            EXPECT_EQ(failureText(result), row.c.reason) << row.c.what;
             EXPECT_TRUE(test::listFolder(dest.path()).empty()) << row.c.what;
         }
     }
-}
-
-TEST(filecopy_test, ReadsTheUmaskWithoutChangingIt) {
-    test::TempDir dir;
-    struct Case {
-        const char* status;
-        std::optional<mode_t> umask;
-    };
-    for (const auto& c : {
-             Case{"Name:\tx\nUmask:\t0027\nState:\tR\n", 027},
-             Case{"Umask:\t0777\n", 0777},
-             Case{"Name:\tx\nState:\tR\n", std::nullopt},
-             Case{"Name:\tx\nUmask:\tbad\n", std::nullopt},
-         }) {
-        test::writeFile(dir / "status", c.status);
-        EXPECT_EQ(readUmask((dir / "status").c_str()), c.umask) << c.status;
-    }
-    EXPECT_EQ(readUmask((dir / "missing").c_str()), std::nullopt);
-
-    const mode_t old = ::umask(027);
-    const auto seen = readUmask();
-    ::umask(old);
-    EXPECT_EQ(seen, std::optional<mode_t>(027));
 }

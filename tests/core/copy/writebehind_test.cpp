@@ -13,12 +13,12 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
 using namespace carrytune;
-using Status = CopyResult::Status;
 using Method = WriteBehind::Method;
 
 namespace {
@@ -126,6 +126,11 @@ private:
     int waits = 0;
 };
 
+// What a copy answered, as the log shows it: empty when it copied, else the failure's text.
+std::string failureText(const Expected<void>& result) {
+    return result ? std::string() : result.error().text;
+}
+
 // A fixed bound, so that what the device's speed would change is out of play.
 WriteBehind::Limits fixedBound(std::uint64_t bound) {
     WriteBehind::Limits limits;
@@ -151,6 +156,13 @@ std::string whyNoRanges(const std::string& path) {
         return "statfs failed";
     }
     return st.f_type == 0x01021994 ? "the temporary folder is on a tmpfs, which has no device" : "";
+}
+
+// Writes size bytes to fd and tells write of them, as the copier does; false when either failed.
+bool writeAndTell(int fd, WriteBehind::FileWrite& write, std::uint64_t size) {
+    const std::string bytes = test::noiseBytes(size, 5);
+    return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+           write.written(size).has_value();
 }
 
 struct FileSystemCase {
@@ -187,7 +199,7 @@ TEST_P(ALargeFile, KeepsWhatIsPendingWithinTheBound) {
     Recorder recorder(dest.path() + "/big.flac");
 
     const auto result = copier.copy(AT_FDCWD, source / "big.flac", dir.get(), "big.flac");
-    ASSERT_EQ(result.status, Status::Copied) << result.reason;
+    ASSERT_TRUE(result) << result.error().text;
     EXPECT_EQ(copier.writeBehind().method(deviceOf(dest.path())), c.method);
     EXPECT_TRUE(test::readFile(dest.path() + "/big.flac") == test::readFile(source / "big.flac"));
     if (recorder.bytesWritten() == 0) {
@@ -256,9 +268,10 @@ TEST(writebehind_test, SmallFilesCostNoCallOfTheirOwn) {
     Recorder recorder;
     for (std::size_t i = 0; i < files; ++i) {
         const std::string name = "t" + std::to_string(i);
-        ASSERT_EQ(copier.copy(AT_FDCWD, source / name, dir.get(), name).status, Status::Copied) << name;
+        ASSERT_EQ(failureText(copier.copy(AT_FDCWD, source / name, dir.get(), name)), "") << name;
     }
-    ASSERT_EQ(copier.writeBehind().settle(deviceOf(dest.path())).status, WriteBehind::Waited::Status::Done);
+    const auto settled = copier.writeBehind().settle(deviceOf(dest.path()));
+    ASSERT_TRUE(settled) << settled.error().text;
     if (recorder.bytesWritten() == 0) {
         GTEST_SKIP() << "the file system cloned the files: no data was written";
     }
@@ -295,16 +308,15 @@ TEST(writebehind_test, AFailedWaitFailsTheFileItWaitedFor) {
         const auto dir = openFolder(dest.path());
         Recorder recorder;
         recorder.failWait = [failing = c.failing](int n) { return n == failing; };
-        ASSERT_EQ(copier.copy(AT_FDCWD, source / "first.flac", dir.get(), "first.flac").status,
-                  Status::Copied);
+        ASSERT_EQ(failureText(copier.copy(AT_FDCWD, source / "first.flac", dir.get(), "first.flac")), "");
         const auto second = copier.copy(AT_FDCWD, source / "second.flac", dir.get(), "second.flac");
         if (recorder.bytesWritten() == 0) {
             GTEST_SKIP() << "the file system cloned the files: no data was written";
         }
-        EXPECT_EQ(second.reason, c.secondReason) << c.what;
+        EXPECT_EQ(failureText(second), c.secondReason) << c.what;
         EXPECT_EQ(test::listFolder(dest.path()), c.left) << c.what;
         const auto settled = copier.writeBehind().settle(deviceOf(dest.path()));
-        EXPECT_EQ(settled.error, c.settleError) << c.what;
+        EXPECT_EQ(settled ? 0 : settled.error().error, c.settleError) << c.what;
     }
 }
 
@@ -320,7 +332,56 @@ TEST(writebehind_test, AStopInsteadOfAWaitLeavesNoPartialFile) {
     if (asked == 0) {
         GTEST_SKIP() << "nothing waited for the device here (a device in memory, or a clone)";
     }
-    EXPECT_EQ(result.status, Status::Interrupted);
+    EXPECT_TRUE(!result && result.error().isStop()) << failureText(result);
     EXPECT_EQ(asked, 3);
     EXPECT_TRUE(test::listFolder(dest.path()).empty());
+}
+
+// A file given up before its name (its FileWrite gone unpublished) no longer counts as pending, while a
+// published one does until it is settled; and neither an older FileWrite, replaced by a newer file, nor one
+// moved from can give up the file being written now.
+TEST(writebehind_test, AFileWriteGivesItsFileUpUnlessPublished) {
+    test::TempDir dest;
+    if (const auto why = whyNoRanges(dest.path()); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const auto dir = openFolder(dest.path());
+    const dev_t device = deviceOf(dest.path());
+    const UniqueFd a(::open((dest / "a").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    const UniqueFd b(::open((dest / "b").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    const std::uint64_t size = 3 * MiB / 2; // below the bound: nothing waits, nothing settles
+    {
+        WriteBehind writeBehind(fixedBound(3 * MiB));
+        {
+            auto write = writeBehind.beginFile(a.get(), dir.get(), device);
+            ASSERT_TRUE(writeAndTell(a.get(), write, size));
+            EXPECT_EQ(writeBehind.pending(device), size);
+        }
+        EXPECT_EQ(writeBehind.pending(device), 0u) << "given up";
+    }
+    {
+        WriteBehind writeBehind(fixedBound(3 * MiB));
+        {
+            auto write = writeBehind.beginFile(a.get(), dir.get(), device);
+            ASSERT_TRUE(writeAndTell(a.get(), write, size));
+            ASSERT_TRUE(write.endData());
+            write.published();
+        }
+        EXPECT_EQ(writeBehind.pending(device), size) << "published";
+        ASSERT_TRUE(writeBehind.settle(device));
+        EXPECT_EQ(writeBehind.pending(device), 0u) << "settled";
+    }
+    WriteBehind writeBehind(fixedBound(3 * MiB));
+    {
+        std::optional<WriteBehind::FileWrite> older(writeBehind.beginFile(a.get(), dir.get(), device));
+        ASSERT_TRUE(writeAndTell(a.get(), *older, size));
+        std::optional<WriteBehind::FileWrite> newer(writeBehind.beginFile(b.get(), dir.get(), device));
+        EXPECT_EQ(writeBehind.pending(device), 0u) << "the older file, replaced, still counts";
+        ASSERT_TRUE(writeAndTell(b.get(), *newer, MiB));
+        const WriteBehind::FileWrite moved(std::move(*newer));
+        older.reset();
+        newer.reset();
+        EXPECT_EQ(writeBehind.pending(device), MiB) << "an older or a moved-from FileWrite gave the file up";
+    }
+    EXPECT_EQ(writeBehind.pending(device), 0u) << "given up after the move";
 }

@@ -1,30 +1,45 @@
-#include "playlist/playlistfile.h"
 #include "playlist/wplreader.h"
-#include "tempdir.h"
+#include "readercase.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace carrytune;
-
-struct WplCase {
-    const char* name;
-    std::string text;
-    EntryList entries;
-};
-
-class WplReading : public ::testing::TestWithParam<WplCase> {};
-
-TEST_P(WplReading, TakesTheSrcOfEveryMediaElement) {
-    const auto& c = GetParam();
-    test::TempDir dir;
-    test::writeFile(dir / "list.wpl", c.text);
-    const auto read = readPlaylistFile(dir / "list.wpl", parseWplText);
-    ASSERT_TRUE(read) << read.error().text;
-    EXPECT_EQ(*read, c.entries);
-}
+using test::ReaderCase;
 
 namespace {
+
+// Each fixture in tests/data/playlists/wpl/ and the entries read from it.
+std::vector<ReaderCase> wplCases() {
+    return {
+        // Well-formed: read as XML.
+        {"Typical.wpl", {"..\\Music\\a.mp3", "/m/b.mp3"}},
+        {"SeveralOnALine.wpl", {"a", "b", "c"}},
+        {"AnyAttributeOrderAndQuotes.wpl", {"a", "b"}},
+        {"ElementSplitOverLines.wpl", {"a b.mp3"}},
+        {"ReferencesDecoded.wpl", {"Rock & Roll \xC3\xA9 \xE2\x98\xBA \"x\".mp3"}},
+        {"EmptySrcIsAnEntry.wpl", {"", "a"}},
+        {"MediaWithoutSrcGivesNothing.wpl", {"a"}},
+        {"CaseMatters.wpl", {"c"}},
+        {"CommentedMediaSkipped.wpl", {"a"}},
+        {"SmartPlaylistHasNoEntries.wpl", {}},
+        {"DuplicatesKept.wpl", {"a", "a"}},
+        // Not well-formed: the whole text is scanned.
+        {"CutShortGivesEveryCompleteSrc.wpl", {"a", "b"}},
+        {"UnescapedAmpersandScanned.wpl", {"R & B.mp3", "x&y"}},
+        {"LegacyCodePageBytesKept.wpl", {"\xE9t\xE9.mp3", "b"}},
+        {"ScanTakesEveryMatchNotOnlyTheFirstOfALine.wpl", {"a", "b", "c"}},
+        {"ScanNeedsABlankBeforeSrc.wpl", {"a"}},
+        {"ScanLooksOnlyBeforeTheTagsEnd.wpl", {"a"}},
+        {"ScanValueMayHoldLineBreaksAndGreaterThan.wpl", {"a>\nb"}},
+        {"ScanWithoutClosingQuoteGivesNothing.wpl", {"a"}},
+        {"ScanGoesPastNul.wpl", {"a", "b"}},
+        {"OnlyACommentIsScanned.wpl", {"c"}},
+        {"EmptyFile.wpl", {}},
+        {"WindowsPathsAndAReference.wpl", {"..\\Music\\a & b.mp3", "C:\\x.wma"}},
+        // The last value is never closed, so the text is scanned; that value gives nothing.
+        {"BrokenWithAnUnterminatedValue.wpl", {"a.mp3", "b\xC3\xA9.mp3"}},
+    };
+}
 
 // A well-formed playlist around the given media elements.
 std::string wpl(const std::string& media) {
@@ -35,59 +50,18 @@ std::string wpl(const std::string& media) {
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(
-    wplreader_test, WplReading,
-    ::testing::Values(
-        // Well-formed: read as XML.
-        WplCase{"Typical",
-                wpl("      <media src=\"..\\Music\\a.mp3\" tid=\"{1}\"/>\r\n"
-                    "      <media src=\"/m/b.mp3\" tid=\"{2}\" cid=\"{3}\"/>\r\n"),
-                {"..\\Music\\a.mp3", "/m/b.mp3"}},
-        WplCase{
-            "SeveralOnALine", wpl("<media src=\"a\"/><media src=\"b\"/><media src=\"c\"/>"), {"a", "b", "c"}},
-        WplCase{"AnyAttributeOrderAndQuotes",
-                wpl("<media tid='1' src='a'/><media cid=\"2\" src = \"b\" />"),
-                {"a", "b"}},
-        WplCase{"ElementSplitOverLines",
-                wpl("<media\r\n  tid=\"{1}\"\r\n  src=\"a b.mp3\"\r\n/>\r\n"),
-                {"a b.mp3"}},
-        WplCase{"ReferencesDecoded",
-                wpl("<media src=\"Rock &amp; Roll &#233; &#x263A; &quot;x&quot;.mp3\"/>"),
-                {"Rock & Roll \xC3\xA9 \xE2\x98\xBA \"x\".mp3"}},
-        WplCase{"EmptySrcIsAnEntry", wpl("<media src=\"\"/><media src=\"a\"/>"), {"", "a"}},
-        WplCase{"MediaWithoutSrcGivesNothing", wpl("<media tid=\"1\"/><media src=\"a\"/>"), {"a"}},
-        WplCase{"CaseMatters", wpl("<Media src=\"a\"/><media SRC=\"b\"/><media src=\"c\"/>"), {"c"}},
-        WplCase{"CommentedMediaSkipped", wpl("<!-- <media src=\"old\"/> --><media src=\"a\"/>"), {"a"}},
-        WplCase{"SmartPlaylistHasNoEntries",
-                wpl("<smartPlaylist version=\"1.0.0.0\"><querySet><sourceFilter id=\"{1}\" type=\"music\">"
-                    "<fragment name=\"Genre\"><argument name=\"condition\">Is</argument></fragment>"
-                    "</sourceFilter></querySet></smartPlaylist>"),
-                {}},
-        WplCase{"DuplicatesKept", wpl("<media src=\"a\"/><media src=\"a\"/>"), {"a", "a"}},
-        // Not well-formed: the whole text is scanned.
-        WplCase{
-            "CutShortGivesEveryCompleteSrc",
-            "<?wpl version=\"1.0\"?><smil><body><seq><media src=\"a\"/>\n<media tid=\"2\" src=\"b\"/>\n<med",
-            {"a", "b"}},
-        WplCase{"UnescapedAmpersandScanned",
-                "<smil><media src=\"R & B.mp3\"/>\n<media src='x&amp;y'/></smil>",
-                {"R & B.mp3", "x&y"}},
-        WplCase{"LegacyCodePageBytesKept",
-                wpl("<media src=\"\xE9t\xE9.mp3\"/><media src=\"b\"/>"),
-                {"\xE9t\xE9.mp3", "b"}},
-        WplCase{"ScanTakesEveryMatchNotOnlyTheFirstOfALine",
-                "<media src=\"a\"/><media src=\"b\"/>\n<media tid=\"1\" src=\"c\"/>",
-                {"a", "b", "c"}},
-        WplCase{"ScanNeedsABlankBeforeSrc",
-                "<media data-src=\"x\"/><media\tsrc=\"a\"/><mediax src=\"y\"/>",
-                {"a"}},
-        WplCase{"ScanLooksOnlyBeforeTheTagsEnd", "<media tid=\"1\"> src=\"x\" <media src=\"a\">", {"a"}},
-        WplCase{"ScanValueMayHoldLineBreaksAndGreaterThan", "<media src=\"a>\nb\"/><", {"a>\nb"}},
-        WplCase{"ScanWithoutClosingQuoteGivesNothing", "<media src=\"a\"/><media src=\"b\n", {"a"}},
-        WplCase{"ScanGoesPastNul", std::string("<media src=\"a\"/>\n\0<media src=\"b\"/>\n", 36), {"a", "b"}},
-        WplCase{"OnlyACommentIsScanned", "<!-- <media src=\"c\"/> -->\n", {"c"}},
-        WplCase{"EmptyFile", "", {}}),
-    test::CaseName());
+class WplReading : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(WplReading, TakesTheSrcOfEveryMediaElement) {
+    const auto& c = GetParam();
+    EXPECT_EQ(test::parseFixture("wpl", c.fixture, parseWplText), test::expectedEntries(c));
+}
+
+INSTANTIATE_TEST_SUITE_P(wplreader_test, WplReading, ::testing::ValuesIn(wplCases()), test::FixtureName());
+
+TEST(wplreader_test, EveryFixtureHasACase) {
+    test::expectEveryFixtureHasACase("wpl", wplCases());
+}
 
 // A tag far longer than the pieces the parser is fed, and a run of ampersands, come through whole.
 TEST(wplreader_test, HugeValuesComeThroughWhole) {

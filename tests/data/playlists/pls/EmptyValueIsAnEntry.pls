@@ -1,0 +1,4 @@
+[playlist]
+File1=a
+File2=
+File3=c

@@ -1,0 +1,2 @@
+[playlist]
+File2=b

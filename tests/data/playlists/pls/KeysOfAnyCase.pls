@@ -1,0 +1,3 @@
+[PlayList]
+file2=b
+FILE1=a

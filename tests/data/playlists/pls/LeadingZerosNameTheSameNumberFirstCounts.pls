@@ -1,0 +1,4 @@
+[playlist]
+File01=x
+File1=a
+File2=b

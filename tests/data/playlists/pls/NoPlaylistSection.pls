@@ -1,0 +1,2 @@
+[list]
+File1=a

@@ -1,0 +1,3 @@
+[playlist]
+File2=second
+File1=first

@@ -1,0 +1,5 @@
+[playlist]
+File10=j
+File9=i
+File123456789012345678901234567890=big
+File0=z

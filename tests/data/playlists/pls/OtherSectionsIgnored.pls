@@ -1,0 +1,4 @@
+[other]
+File1=x
+[playlist]
+File1=a

@@ -1,0 +1,12 @@
+[playlist]
+File1=1
+File2=2
+File3=3
+File4=4
+File5=5
+File6=6
+File7=7
+File8=8
+File9=9
+File10=10
+File11=11

@@ -1,0 +1,2 @@
+[playlist]
+File1=C:\Music\A&amp;B.mp3
