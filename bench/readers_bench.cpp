@@ -1,7 +1,10 @@
 // Reading playlists of every kind with 10^4, 10^5 and 10^6 entries, to show each reader is one linear pass,
 // and two shapes that once made reading quadratic: a PLS file of many sections and a WPL value of many "&".
 // Each kind is also read with its details (titles and durations, ...WithDetails), and written, as a run
-// writes the playlist into the destination (BM_Write...: entries with titles and durations to the text).
+// writes the playlist into the destination (BM_Write...: entries with titles and durations to the text), and
+// the whole step a run with --write-playlist takes after its copies (BM_WritePlaylistIntoFolder: the text
+// from the list and the names in the destination, then the file written, settled and renamed over the one
+// before), to set beside a run of as many files.
 //
 // Each playlist is written once per size into a temporary folder (removed at exit) and read again on every
 // iteration through its reader (readPlaylistFile with its kind's parser); items per second are
@@ -18,17 +21,21 @@
 #include "playlist/wplwriter.h"
 #include "playlist/xspfreader.h"
 #include "playlist/xspfwriter.h"
+#include "run/playlistwriting.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <malloc.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -126,6 +133,7 @@ public:
         }
         return found->second;
     }
+    const std::string& path() const { return m_path; }
 
 private:
     FixtureFolder() {
@@ -240,6 +248,34 @@ void BM_WriteXspf(benchmark::State& state) {
     writePlaylist(state, carrytune::writeXspfText);
 }
 
+// The step after a run's copies with --write-playlist: state.range(0) entries with titles and durations, each
+// with its name in the destination, written as M3U8 into a folder and renamed over the playlist of the
+// iteration before, as a second run replaces the playlist it wrote; items are entries.
+void BM_WritePlaylistIntoFolder(benchmark::State& state) {
+    const long items = state.range(0);
+    carrytune::EntryList list;
+    std::vector<std::string> names;
+    for (long n = 1; n <= items; ++n) {
+        list.push_back(entryPath(n));
+        list.setTitleOfLast("Artist - Title " + std::to_string(n));
+        list.setDurationOfLast(static_cast<std::uint64_t>(120'000 + n % 300));
+        names.push_back(std::to_string(n) + " - Title.mp3");
+    }
+    const std::string folder = FixtureFolder::instance().path() + "/written-" + std::to_string(items);
+    std::filesystem::create_directory(folder);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const carrytune::PlaylistKind& kind = *carrytune::playlistKindOf(".m3u8");
+    for (auto _ : state) {
+        const auto written = carrytune::writtenPlaylistText(list, names, kind, "Bench");
+        if (!carrytune::publishPlaylist(dir, "Bench.m3u8", written.text)) {
+            state.SkipWithError("the playlist could not be written");
+            break;
+        }
+    }
+    ::close(dir);
+    state.SetItemsProcessed(state.iterations() * items);
+}
+
 void upToAMillion(benchmark::internal::Benchmark* bench) {
     bench->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 }
@@ -262,6 +298,7 @@ BENCHMARK(BM_WritePls)->Apply(upToAMillion);
 BENCHMARK(BM_WriteWpl)->Apply(upToAMillion);
 BENCHMARK(BM_WriteM3u8)->Apply(upToAMillion);
 BENCHMARK(BM_WriteXspf)->Apply(upToAMillion);
+BENCHMARK(BM_WritePlaylistIntoFolder)->Apply(upToAHundredThousand);
 
 } // namespace
 
