@@ -5,6 +5,8 @@
 // the whole step a run with --write-playlist takes after its copies (BM_WritePlaylistIntoFolder: the text
 // from the list and the names in the destination, then the file written, settled and renamed over the one
 // before), to set beside a run of as many files.
+// Then the code pages: a playlist read as the run reads it (readPlaylist, which finds the text's code page)
+// beside the reader alone, and playlists in CP1251 beside their UTF-8 twins.
 //
 // Each playlist is written once per size into a temporary folder (removed at exit) and read again on every
 // iteration through its reader (readPlaylistFile with its kind's parser); items per second are
@@ -22,6 +24,7 @@
 #include "playlist/xspfreader.h"
 #include "playlist/xspfwriter.h"
 #include "run/playlistwriting.h"
+#include "text/codepage.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -33,6 +36,7 @@
 #include <malloc.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -105,6 +109,60 @@ std::string xspfText(long entries) {
     return text + "  </trackList>\n</playlist>\n";
 }
 
+// The path of an entry in a Russian music library.
+std::string cyrillicPath(long n) {
+    return "D:\\Музыка\\Исполнитель " + std::to_string(n % 97) + "\\Альбом " + std::to_string(n % 13) + "\\" +
+           std::to_string(n) + " - Песня.mp3";
+}
+
+std::string m3uCyrillicText(long entries) {
+    std::string text = "#EXTM3U\r\n";
+    for (long n = 1; n <= entries; ++n) {
+        text += "#EXTINF:" + std::to_string(120 + n % 300) + ",Исполнитель - Песня " + std::to_string(n) +
+                "\r\n" + cyrillicPath(n) + "\r\n";
+    }
+    return text;
+}
+
+std::string plsCyrillicText(long entries) {
+    std::string text = "[playlist]\r\n";
+    for (long n = 1; n <= entries; ++n) {
+        const std::string number = std::to_string(n);
+        text += "File" + number + "=" + cyrillicPath(n) + "\r\nTitle" + number + "=Исполнитель - Песня " +
+                number + "\r\nLength" + number + "=" + std::to_string(120 + n % 300) + "\r\n";
+    }
+    return text + "NumberOfEntries=" + std::to_string(entries) + "\r\nVersion=2\r\n";
+}
+
+std::string wplCyrillicText(long entries) {
+    std::string text = "<?wpl version=\"1.0\"?>\r\n<smil>\r\n  <head>\r\n    <title>Русский рок</title>\r\n"
+                       "  </head>\r\n  <body>\r\n    <seq>\r\n";
+    for (long n = 1; n <= entries; ++n) {
+        text += "      <media src=\"" + cyrillicPath(n) + "\"/>\r\n";
+    }
+    return text + "    </seq>\r\n  </body>\r\n</smil>\r\n";
+}
+
+// The same texts written in CP1251, as Russian Windows wrote them.
+std::string inCp1251(const std::string& text) {
+    const auto codePage = carrytune::CodePage::open("CP1251");
+    auto bytes = codePage ? codePage->fromUtf8(text) : std::nullopt;
+    if (!bytes) {
+        std::fprintf(stderr, "cannot write the text in CP1251\n");
+        std::exit(1);
+    }
+    return std::move(*bytes);
+}
+std::string m3uCp1251Text(long entries) {
+    return inCp1251(m3uCyrillicText(entries));
+}
+std::string plsCp1251Text(long entries) {
+    return inCp1251(plsCyrillicText(entries));
+}
+std::string wplCp1251Text(long entries) {
+    return inCp1251(wplCyrillicText(entries));
+}
+
 using MakeText = std::string (*)(long);
 
 // A temporary folder holding the playlists, made on first use and removed with everything in it at exit.
@@ -175,6 +233,34 @@ void readPlaylist(benchmark::State& state, const std::string& name, MakeText mak
             break;
         }
         benchmark::DoNotOptimize(*list);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * items);
+}
+
+// Reads the playlist of state.range(0) entries made by make as the run does (readPlaylist, its code page
+// found from its text), which must find the code page expected ("" for none).
+void readAsTheRunDoes(benchmark::State& state, const std::string& name, MakeText make,
+                      const std::string& codePage) {
+    const long items = state.range(0);
+    const std::string& path = FixtureFolder::instance().playlist(name, make, items);
+    const carrytune::PlaylistKind* kind = carrytune::playlistKindOf(path);
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            state.SkipWithError("cannot open the playlist");
+            break;
+        }
+        const auto playlist = carrytune::readPlaylist(fd, st, *kind);
+        ::close(fd);
+        if (!playlist || playlist->entries.size() != static_cast<std::size_t>(items) ||
+            playlist->codePage != codePage) {
+            state.SkipWithError("the reading did not give every entry, or found another code page");
+            break;
+        }
+        benchmark::DoNotOptimize(*playlist);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * items);
@@ -276,6 +362,37 @@ void BM_WritePlaylistIntoFolder(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * items);
 }
 
+// The reading the run does on the UTF-8 playlists above: beside BM_ReadM3uFile and the others, what telling
+// the text is UTF-8 costs.
+void BM_ReadPlaylistPls(benchmark::State& state) {
+    readAsTheRunDoes(state, "list.pls", plsText, "");
+}
+void BM_ReadPlaylistM3u(benchmark::State& state) {
+    readAsTheRunDoes(state, "list.m3u", m3uText, "");
+}
+void BM_ReadPlaylistWpl(benchmark::State& state) {
+    readAsTheRunDoes(state, "list.wpl", wplText, "");
+}
+// Playlists in CP1251 and their UTF-8 twins (Cyrillic names, so the UTF-8 check reads every character).
+void BM_ReadM3uUtf8Twin(benchmark::State& state) {
+    readAsTheRunDoes(state, "cyrillic.m3u", m3uCyrillicText, "");
+}
+void BM_ReadM3uCp1251(benchmark::State& state) {
+    readAsTheRunDoes(state, "cp1251.m3u", m3uCp1251Text, "WINDOWS-1251");
+}
+void BM_ReadPlsUtf8Twin(benchmark::State& state) {
+    readAsTheRunDoes(state, "cyrillic.pls", plsCyrillicText, "");
+}
+void BM_ReadPlsCp1251(benchmark::State& state) {
+    readAsTheRunDoes(state, "cp1251.pls", plsCp1251Text, "WINDOWS-1251");
+}
+void BM_ReadWplUtf8Twin(benchmark::State& state) {
+    readAsTheRunDoes(state, "cyrillic.wpl", wplCyrillicText, "");
+}
+void BM_ReadWplCp1251(benchmark::State& state) {
+    readAsTheRunDoes(state, "cp1251.wpl", wplCp1251Text, "WINDOWS-1251");
+}
+
 void upToAMillion(benchmark::internal::Benchmark* bench) {
     bench->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 }
@@ -299,6 +416,15 @@ BENCHMARK(BM_WriteWpl)->Apply(upToAMillion);
 BENCHMARK(BM_WriteM3u8)->Apply(upToAMillion);
 BENCHMARK(BM_WriteXspf)->Apply(upToAMillion);
 BENCHMARK(BM_WritePlaylistIntoFolder)->Apply(upToAHundredThousand);
+BENCHMARK(BM_ReadPlaylistPls)->Apply(upToAMillion);
+BENCHMARK(BM_ReadPlaylistM3u)->Apply(upToAMillion);
+BENCHMARK(BM_ReadPlaylistWpl)->Apply(upToAMillion);
+BENCHMARK(BM_ReadM3uUtf8Twin)->Apply(upToAHundredThousand);
+BENCHMARK(BM_ReadM3uCp1251)->Apply(upToAHundredThousand);
+BENCHMARK(BM_ReadPlsUtf8Twin)->Apply(upToAHundredThousand);
+BENCHMARK(BM_ReadPlsCp1251)->Apply(upToAHundredThousand);
+BENCHMARK(BM_ReadWplUtf8Twin)->Apply(upToAHundredThousand);
+BENCHMARK(BM_ReadWplCp1251)->Apply(upToAHundredThousand);
 
 } // namespace
 

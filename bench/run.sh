@@ -49,7 +49,13 @@ wanted() { [[ " $SCENARIOS " == *" $1 "* ]]; }
 say "== building in $BUILD_DIR (Release)"
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCARRYTUNE_BENCHMARKS=ON \
     -DCARRYTUNE_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$BUILD_DIR" --target carrytune-cli readers_bench >/dev/null
+build_log=$(mktemp)
+if ! cmake --build "$BUILD_DIR" --target carrytune-cli readers_bench >"$build_log" 2>&1; then
+    cat "$build_log" >&2 # the compiler's own words, instead of a silent stop
+    rm -f "$build_log"
+    exit 1
+fi
+rm -f "$build_log"
 CLI=$BUILD_DIR/src/cli/carrytune-cli
 READERS=$BUILD_DIR/bench/readers_bench
 

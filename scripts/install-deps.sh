@@ -10,6 +10,7 @@ packages=(
     libexpat1-dev                # the XML parser of the WPL and XSPF readers
     libexpected-dev              # tl::expected, the core's answer for what may fail
     libxxhash-dev                # XXH3, the hash that checks a copy read back from the device
+    libuchardet-dev              # guesses the code page of a playlist written in one (CP1251, CP866, ...)
     fonts-dejavu-core            # a sans font for the offscreen windows
     exfatprogs exfat-fuse        # a real exFAT file system for the copy tests
     util-linux                   # losetup, mount

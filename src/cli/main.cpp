@@ -3,19 +3,22 @@
 // Prints the log lines the window would show, one per line on standard output; a run stopped by SIGINT or
 // SIGTERM ends with the summary so far and the line saying it was stopped. Exit status: 0 when no "Err: "
 // line was written, 1 when some were (or the run failed), 2 when the run could not start, 3 when the log
-// could not be written (a full disk: said on standard error; the copies go on), 130 when stopped by SIGINT or
-// SIGTERM.
+// could not be written (a full disk, a reader gone: said on standard error; the copies go on), 130 when
+// stopped by SIGINT or SIGTERM. A second SIGINT or SIGTERM ends the program at once.
 
 #include "options.h"
 #include "run/severalplaylists.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,29 +29,52 @@ constexpr int exitCannotStart = 2;
 constexpr int exitLogUnwritten = 3;
 constexpr int exitInterrupted = 130;
 
-volatile std::sig_atomic_t stopSignal = 0;
+std::atomic<int> stopSignal = 0;
 
-extern "C" void onStopSignal(int signal) {
+// Said on standard error when the first stop has not ended the run within a second: a read of a source that
+// stops answering (a hung network share) can't be cut short while the program handles the signal.
+constexpr char stillStopping[] = "carrytune-cli: stopping; press Ctrl-C again to quit now\n";
+
+// Takes SIGINT and SIGTERM for the whole program: the first asks the run to stop (the run looks at the flag
+// between chunks, entries and the waits for the device, each short); the second ends the program at once, by
+// the signal's default action, whatever the run waits for. The other threads keep both blocked, so that no
+// system call of theirs is interrupted, and a thread stuck in a read the kernel only ends for a fatal signal
+// (FUSE) ends with the program.
+void watchStopSignals(sigset_t stops) {
+    int signal = 0;
+    while (::sigwait(&stops, &signal) != 0) {
+    }
     stopSignal = signal;
+    const struct timespec second { 1, 0 };
+    signal = ::sigtimedwait(&stops, nullptr, &second);
+    if (signal < 0) {
+        [[maybe_unused]] const auto written = ::write(STDERR_FILENO, stillStopping, sizeof stillStopping - 1);
+        while (::sigwait(&stops, &signal) != 0) {
+        }
+    }
+    std::signal(signal, SIG_DFL);
+    ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+    ::raise(signal);
 }
 
 void installSignalHandlers() {
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    // System calls under way go on: the run looks at the flag between chunks, entries and the waits for the
-    // device, each of which is short.
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    // A parent may have blocked them; a stop asked for before now takes effect here.
+    // A parent may have blocked them; a stop asked for before now is taken by the watcher as it starts.
     sigset_t stops;
     sigemptyset(&stops);
     sigaddset(&stops, SIGINT);
     sigaddset(&stops, SIGTERM);
-    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
-    // A file-size limit then fails the copy with "File too large" instead of killing the program.
+    ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    sigset_t pending;
+    if (::sigpending(&pending) == 0 &&
+        (sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1)) {
+        stopSignal = SIGINT; // the watcher sets the very signal
+    }
+    std::thread(watchStopSignals, stops).detach();
+    // A file-size limit then fails the copy with "File too large" instead of killing the program, and a
+    // reader of the log that goes away (`| head`) fails the writing of the log with EPIPE, as a full disk
+    // does: status 3, and the copies go on.
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 // The whole help, on standard output.

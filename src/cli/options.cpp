@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "playlist/playlistkind.h"
+#include "text/codepage.h"
 
 #include <optional>
 #include <span>
@@ -10,6 +11,10 @@ namespace carrytune::cli {
 namespace {
 
 enum class Value { None, Required, Optional };
+
+Failure usageError(std::string text) {
+    return Failure::of(Failure::Kind::Other, std::move(text));
+}
 
 struct Option {
     char shortName; // 0 for none
@@ -38,6 +43,31 @@ constexpr Option options[] = {
      "show the version and exit",
      [](Arguments& a, std::optional<std::string_view>) -> Expected<void> {
          a.version = true;
+         return {};
+     }},
+    {0, "encoding", Value::Required, "CODEPAGE",
+     "read the playlist in code page CODEPAGE\n"
+     "(CP1251, CP866, KOI8-R, CP1252, ...) instead\n"
+     "of the one found from its text; UTF-8: read it\n"
+     "as UTF-8",
+     [](Arguments& a, std::optional<std::string_view> value) -> Expected<void> {
+         if (!namesUtf8(*value)) {
+             if (auto codePage = CodePage::open(*value); !codePage) {
+                 return fail(usageError(std::move(codePage.error().text)));
+             }
+         }
+         a.run.codePage = std::string(*value);
+         return {};
+     }},
+    {0, "music-folder", Value::Required, "DIR",
+     "also look for entries on a Windows drive or\n"
+     "share (E:\\Music\\a.mp3) below DIR\n"
+     "(DIR/Music/a.mp3)",
+     [](Arguments& a, std::optional<std::string_view> value) -> Expected<void> {
+         if (value->empty()) {
+             return fail(usageError("option --music-folder needs a folder"));
+         }
+         a.run.musicFolder = std::string(*value);
          return {};
      }},
     // Playlist writing, destination names and folders.
@@ -96,10 +126,6 @@ constexpr Option options[] = {
          return {};
      }},
 };
-
-Failure usageError(std::string text) {
-    return Failure::of(Failure::Kind::Other, std::move(text));
-}
 
 const Option* findLong(std::string_view name) {
     for (const Option& option : options) {
@@ -214,9 +240,14 @@ std::string usageText() {
            "file is reported as \"Err: \" and the entry. The summary line that closes the\n"
            "output is in Russian by design: \"Всего F файлов из N\" means \"F of N files\":\n"
            "F entries whose file is in DESTINATION now (copied or there already) of N read.\n"
-           "Relative entries are taken from the folder that holds the playlist. Several\n"
-           "playlists are copied one after the other, each with its own summary line; a\n"
-           "file they share is copied once (once per folder with --folder-per-playlist).\n"
+           "Relative entries are taken from the folder that holds the playlist.\n"
+           "An entry on a Windows drive or share (E:\\Music\\a.mp3, \\\\nas\\music\\a.mp3)\n"
+           "is looked for by its path below the drive (Music/a.mp3) in the playlist's\n"
+           "folder and each folder above it, then below --music-folder. A playlist in a\n"
+           "code page (CP1251, CP866, KOI8-R, CP1252, ...) is read as such: its code page\n"
+           "is found from its text, unless --encoding names it. Several playlists are\n"
+           "copied one after the other, each with its own summary line; a file they\n"
+           "share is copied once (once per folder with --folder-per-playlist).\n"
            "\n" +
            optionLines() +
            "\n"

@@ -1,5 +1,6 @@
 // carrytune-cli run as a real program on the fixtures in tests/data/cli.
 
+#include "process.h"
 #include "tempdir.h"
 
 #include <csignal>
@@ -198,4 +199,32 @@ TEST(cli_test, ALogThatCantBeWrittenIsReportedAndEndsWithStatus3) {
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.err, "carrytune-cli: cannot write the log to standard output: No space left on device\n");
     EXPECT_EQ(test::listFolder(dest.path()), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+}
+
+// A reader that stops reading (`carrytune-cli ... | head -c 10`) is a log that can't be written, as a full
+// disk is: the copies go on to the end, and the run ends with status 3. SIGPIPE used to kill it midway.
+TEST(cli_test, ALogReaderThatGoesAwayEndsWithStatus3AfterEveryCopy) {
+    test::TempDir dir;
+    // Far more log than a pipe holds, with copies among and after it: some lines are written after the
+    // reader has gone, and copies are still to be made then.
+    std::string text = "#EXTM3U\n";
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "song" + std::to_string(i) + ".mp3";
+        test::writeFile(dir / ("music/" + name), test::noiseBytes(2000, static_cast<unsigned>(i)));
+        for (int k = 0; k < 10; ++k) {
+            text += "music/missing-" + std::to_string(i) + "-" + std::to_string(k) + "-" +
+                    std::string(40, 'x') + ".mp3\n";
+        }
+        text += "music/" + name + "\n";
+    }
+    test::writeFile(dir / "list.m3u", text);
+    test::makeFolders(dir / "dest");
+    const auto run =
+        test::runProcess({"/bin/bash", "-c",
+                          "'" CARRYTUNE_CLI "' \"$0\" \"$1\" | head -c 10 >/dev/null; exit ${PIPESTATUS[0]}",
+                          dir / "list.m3u", dir / "dest"});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(run.err, "carrytune-cli: cannot write the log to standard output: Broken pipe\n");
+    EXPECT_EQ(test::listFolder(dir / "dest").size(), 300u);
+    EXPECT_TRUE(test::readFile(dir / "dest/song299.mp3") == test::readFile(dir / "music/song299.mp3"));
 }

@@ -11,7 +11,11 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace carrytune;
 namespace test = carrytune::test;
@@ -83,3 +87,91 @@ INSTANTIATE_TEST_SUITE_P(device_test, CtrlC,
                                            Case{"InTheMiddleOfAFile", 12 * MiB, "Всего 0 файлов из 1",
                                                 "Stopped before the end of the playlist.", false}),
                          test::CaseName());
+
+namespace {
+
+// A FUSE folder holding one file, song.mp3, whose reads never answer (a network share that hung): the first
+// read touches the file "reading" beside the mount point, then waits for ever.
+constexpr const char* hungSource = R"(
+import os, sys, threading
+from fusepy import FUSE, Operations
+class Hung(Operations):
+    def getattr(self, path, fh=None):
+        if path == '/':
+            return {'st_mode': 0o40755, 'st_nlink': 2}
+        if path == '/song.mp3':
+            return {'st_mode': 0o100644, 'st_nlink': 1, 'st_size': 1000000}
+        raise OSError(2, 'no such file')
+    def readdir(self, path, fh):
+        return ['.', '..', 'song.mp3']
+    def read(self, path, size, offset, fh):
+        open(sys.argv[2], 'w').close()
+        threading.Event().wait()
+FUSE(Hung(), sys.argv[1], foreground=True, nothreads=False)
+)";
+
+// The state letter of pid in /proc/PID/stat ('Z' once it ended and waits to be reaped), or 0 when it is gone.
+char stateOf(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(file, line);
+    const auto end = line.rfind(')');
+    return end == std::string::npos || end + 2 >= line.size() ? 0 : line[end + 2];
+}
+
+} // namespace
+
+// A read of a source that never answers can't be cut short by a handled signal: the first Ctrl-C asks the
+// run to stop and, when it has not stopped within a second, says that a second one quits now; the second
+// ends the program at once. It used to wait for ever, whatever signals came.
+TEST(device_test, ASecondCtrlCEndsARunStuckReadingAHungSource) {
+    if (test::runCommand("/usr/bin/python3 -c 'import fusepy'") != 0) {
+        GTEST_SKIP() << "python3-fusepy is missing (scripts/install-deps.sh installs it)";
+    }
+    test::TempDir root;
+    const std::string mount = root / "share", reading = root / "reading", dest = root / "dest";
+    test::makeFolders(mount);
+    test::makeFolders(dest);
+    test::writeFile(root / "hung.py", hungSource);
+    test::writeFile(root / "list.pls", "[playlist]\nFile1=" + mount + "/song.mp3\nNumberOfEntries=1\n");
+    std::string pidText;
+    ASSERT_EQ(test::runCommand("/usr/bin/python3 '" + root / "hung.py" + "' '" + mount + "' '" + reading +
+                                   "' >'" + root / "fuse.log" + "' 2>&1 & echo $!",
+                               &pidText),
+              0);
+    const pid_t server = static_cast<pid_t>(std::atoi(pidText.c_str()));
+    struct Unmount {
+        std::string path;
+        pid_t server;
+        ~Unmount() {
+            ::umount2(path.c_str(), MNT_DETACH);
+            ::kill(server, SIGKILL);
+        }
+    } unmount{mount, server};
+    struct stat base {};
+    ::stat(root.path().c_str(), &base);
+    if (!test::waitUntil(
+            [&] {
+                struct stat st {};
+                return ::stat(mount.c_str(), &st) == 0 && st.st_dev != base.st_dev;
+            },
+            std::chrono::seconds(20))) {
+        GTEST_SKIP() << "the FUSE folder did not come up: " << test::readFile(root / "fuse.log");
+    }
+
+    test::Process cli({CARRYTUNE_CLI, root / "list.pls", dest});
+    ASSERT_TRUE(
+        test::waitUntil([&] { return ::access(reading.c_str(), F_OK) == 0; }, std::chrono::seconds(20)))
+        << "the run never read the source";
+    ASSERT_EQ(::kill(cli.pid(), SIGINT), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_NE(stateOf(cli.pid()), 'Z') << "the read ended after all: nothing to show here";
+    ASSERT_EQ(::kill(cli.pid(), SIGINT), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return stateOf(cli.pid()) == 'Z'; }, std::chrono::seconds(10)))
+        << "a second Ctrl-C did not end the program";
+    ::kill(cli.pid(), SIGKILL); // should it still wait, the test ends all the same
+    const auto outcome = cli.wait();
+    EXPECT_EQ(outcome.status, 128 + SIGINT);
+    EXPECT_EQ(outcome.err, "carrytune-cli: stopping; press Ctrl-C again to quit now\n");
+    EXPECT_TRUE(test::listFolder(dest).empty());
+}

@@ -112,7 +112,8 @@ std::string whyStraceCantRun() {
 struct Case {
     const char* name;
     std::vector<Fault> faults; // in order: each is found in a run with the ones before it injected
-    std::string failed;        // the entry whose copy fails, or the destination ("DEST"); empty: all copied
+    std::string failed;        // the entry whose copy fails, the destination ("DEST"), or the copies a failed
+                        // settle covered ("SETTLED": one or more, in playlist order); empty: all copied
     std::string reason;
     bool temporaryLeft = false; // the clean-up itself was failed: the next run must clear it
 };
@@ -140,23 +141,37 @@ TEST_P(InjectedFault, LeavesNoPartialFileAndGoesOn) {
     options.insert(options.end(), {"-o", "/dev/null"});
     const auto run = test::runProcess(straced(options, f.playlist, dest));
 
-    const bool failedEntry = !c.failed.empty() && c.failed != "DEST";
+    // The copies a settle covers depend on how they were batched: none of them may be counted or named.
+    std::vector<std::string> failedNames;
+    if (c.failed == "SETTLED") {
+        for (const char* name : {"a.mp3", "big.mp3", "c.mp3", "later.mp3"}) {
+            if (run.out.find(std::string("Err: ") + name + " (") != std::string::npos) {
+                failedNames.push_back(name);
+            }
+        }
+        EXPECT_FALSE(failedNames.empty()) << run.out;
+    } else if (!c.failed.empty() && c.failed != "DEST") {
+        failedNames.push_back(c.failed);
+    }
     std::string log;
     if (c.failed == "DEST") {
         log = "Err: " + dest + " (" + c.reason + ")\n";
-    } else if (failedEntry) {
-        log = "Err: " + c.failed + " (" + c.reason + ")\n";
     }
-    EXPECT_EQ(run.out, log + "Всего " + std::to_string(failedEntry ? 4 : 5) + " файлов из 5\n");
+    for (const auto& name : failedNames) {
+        log += "Err: " + name + " (" + c.reason + ")\n";
+    }
+    EXPECT_EQ(run.out, log + "Всего " + std::to_string(5 - failedNames.size()) + " файлов из 5\n");
     EXPECT_EQ(run.status, c.failed.empty() ? 0 : 1) << run.err;
 
     // the file that was there is untouched; every other name holds its whole source or is absent
     EXPECT_EQ(test::readFile(dest + "/before.mp3"), "already there");
     std::vector<std::string> expected;
     int temporaries = 0;
+    for (const auto& name : test::listFolder(dest + "/" + temporaryFolderName)) {
+        temporaries += isTemporaryName(name) ? 1 : 0;
+    }
     for (const auto& name : test::listFolder(dest)) {
-        if (isTemporaryName(name)) {
-            ++temporaries;
+        if (name == temporaryFolderName) {
             continue;
         }
         expected.push_back(name);
@@ -165,8 +180,8 @@ TEST_P(InjectedFault, LeavesNoPartialFileAndGoesOn) {
         }
     }
     std::vector<std::string> all{"a.mp3", "before.mp3", "big.mp3", "c.mp3", "later.mp3"};
-    if (failedEntry) {
-        std::erase(all, c.failed);
+    for (const auto& name : failedNames) {
+        std::erase(all, name);
     }
     EXPECT_EQ(expected, all);
     EXPECT_EQ(temporaries, c.temporaryLeft ? 1 : 0);
@@ -238,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
              ""},
         Case{"LockUnsupported", {noAnonymousFiles, {"flock", "LOCK_EX", 1, "EOPNOTSUPP"}}, "", ""},
         Case{"RemovalFailsAfterNoSpace",
-             {noAnonymousFiles, with(bigChunk2, "ENOSPC"), {"unlinkat", "carrytune-", 1, "EIO"}},
+             {noAnonymousFiles, with(bigChunk2, "ENOSPC"), {"unlinkat", ".part\"", 1, "EIO"}},
              "big.mp3",
              "No space left on device",
              true},
@@ -252,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
              "big.mp3",
              "could not keep the modification time: Input/output error"},
         Case{"TimesUnsupported", {{"utimensat", "", 2, "EOPNOTSUPP"}}, "", ""},
-        Case{"FlushIoError", {{"syncfs", "", 1, "EIO"}}, "DEST", "Input/output error"}),
+        // The first settle takes held copies' data to the device: it fails them all, and none gets its name.
+        Case{"FlushIoError", {{"syncfs", "", 1, "EIO"}}, "SETTLED", "Input/output error"}),
     test::CaseName());
 
 } // namespace

@@ -10,8 +10,10 @@
 
 #include <csignal>
 #include <dirent.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,9 +92,10 @@ pid_t startHeldMidCopy(test::Process& tracer, const std::string& dest) {
     return held ? cli : 0;
 }
 
+// The temporary files in the temporary folder of folder.
 std::vector<std::string> temporariesIn(const std::string& folder) {
     std::vector<std::string> found;
-    for (const auto& name : test::listFolder(folder)) {
+    for (const auto& name : test::listFolder(folder + "/" + temporaryFolderName)) {
         if (isTemporaryName(name)) {
             found.push_back(name);
         }
@@ -122,6 +125,7 @@ TEST_P(KilledMidCopy, LeavesNothingUnderTheFinalNameAndTheRerunCopiesTheFileWhol
         GTEST_SKIP() << dest.why();
     }
     Source source;
+    test::writeFile(dest.path() + "/small.mp3", test::readFile(source.root / "small.mp3")); // there before
     test::Process tracer(heldAtTheFifthChunk(source.playlist, dest.path()));
     const pid_t cli = startHeldMidCopy(tracer, dest.path());
     ASSERT_NE(cli, 0);
@@ -130,14 +134,22 @@ TEST_P(KilledMidCopy, LeavesNothingUnderTheFinalNameAndTheRerunCopiesTheFileWhol
     tracer.wait();
 
     // a named temporary file may stay (where the file system has no anonymous ones); never the final name
-    const auto left = test::listFolder(dest.path());
-    EXPECT_EQ(left, temporariesIn(dest.path()));
-    EXPECT_LE(left.size(), 1u);
+    auto left = test::listFolder(dest.path());
+    std::erase(left, "small.mp3");
+    const auto temporaries = temporariesIn(dest.path());
+    EXPECT_EQ(left, temporaries.empty() ? std::vector<std::string>{}
+                                        : std::vector<std::string>{temporaryFolderName});
+    EXPECT_LE(temporaries.size(), 1u);
+
+    // a run that copies nothing there clears it away all the same
+    const auto nothingNew = test::runProcess({CARRYTUNE_CLI, source.root / "other.pls", dest.path()});
+    EXPECT_EQ(nothingNew.out, "Всего 1 файлов из 1\n");
+    EXPECT_EQ(test::listFolder(dest.path()), std::vector<std::string>{"small.mp3"});
 
     const auto rerun = test::runProcess({CARRYTUNE_CLI, source.playlist, dest.path()});
     EXPECT_EQ(rerun.out, "Всего 1 файлов из 1\n");
     EXPECT_EQ(rerun.status, 0) << rerun.err;
-    EXPECT_EQ(test::listFolder(dest.path()), std::vector<std::string>{"big.mp3"});
+    EXPECT_EQ(test::listFolder(dest.path()), (std::vector<std::string>{"big.mp3", "small.mp3"}));
     EXPECT_TRUE(test::readFile(dest.path() + "/big.mp3") == test::readFile(source.root / "big.mp3"));
 }
 
@@ -148,9 +160,19 @@ INSTANTIATE_TEST_SUITE_P(
                       test::FileSystemCase{"Exfat", [] { return test::TestMount::exfat(64 << 20); }}),
     test::CaseName());
 
-// Two runs into one stick at once: the second clears away temporary files killed runs left, but the live one
-// of the first, held mid-copy, survives it, and the first run then finishes whole.
-TEST(kill_test, AnotherRunIntoTheSameFolderLeavesALiveTemporaryFileAlone) {
+// True while pid sleeps in clock_nanosleep (/proc/PID/syscall: the call's number first), as a run does
+// between its tries of a folder another run holds.
+bool sleeping(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    return (file >> number) && number == SYS_clock_nanosleep;
+}
+
+// Two runs into one stick at once: the second waits until the first has ended, saying so, and then replaces
+// nothing. Without the wait two runs into one exFAT folder replaced each other's copies (a rename there can't
+// refuse a taken name, so each run's look-up found a name free an instant before the other's rename). The
+// first, held mid-copy, keeps its live temporary file meanwhile, and finishes whole once released.
+TEST(kill_test, ASecondRunIntoTheSameFolderWaitsForTheFirstAndReplacesNothing) {
     if (const auto why = whyStraceCantRun(); !why.empty()) {
         GTEST_SKIP() << why;
     }
@@ -161,14 +183,19 @@ TEST(kill_test, AnotherRunIntoTheSameFolderLeavesALiveTemporaryFileAlone) {
     // The first run outlives its tracer once released: it must come back to this process to be reaped.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     Source source;
+    test::writeFile(source.root / "other/big.mp3", test::noiseBytes(1000, 23)); // another file of that name
+    test::writeFile(source.root / "second.pls",
+                    "[playlist]\nFile1=other/big.mp3\nFile2=small.mp3\nNumberOfEntries=2\n");
     test::Process tracer(heldAtTheFifthChunk(source.playlist, exfat.path()));
     const pid_t first = startHeldMidCopy(tracer, exfat.path());
     ASSERT_NE(first, 0);
     const auto live = temporariesIn(exfat.path());
     ASSERT_EQ(live.size(), 1u);
 
-    const auto second = test::runProcess({CARRYTUNE_CLI, source.root / "other.pls", exfat.path()});
-    EXPECT_EQ(second.status, 0) << second.out;
+    test::Process second({CARRYTUNE_CLI, source.root / "second.pls", exfat.path()});
+    ASSERT_TRUE(test::waitUntil([&] { return sleeping(second.pid()); }, std::chrono::seconds(10)))
+        << "the second run did not wait";
+    EXPECT_EQ(test::listFolder(exfat.path()), std::vector<std::string>{temporaryFolderName});
     EXPECT_EQ(temporariesIn(exfat.path()), live);
 
     // Released (its tracer killed, the kernel lets it go on), the first run finishes the copy it was held in.
@@ -177,6 +204,10 @@ TEST(kill_test, AnotherRunIntoTheSameFolderLeavesALiveTemporaryFileAlone) {
     int status = 0;
     ASSERT_EQ(::waitpid(first, &status, 0), first);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const auto outcome = second.wait();
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out,
+              "Waiting for another run copying into " + exfat.path() + " to end…\nВсего 2 файлов из 2\n");
     EXPECT_EQ(test::listFolder(exfat.path()), (std::vector<std::string>{"big.mp3", "small.mp3"}));
     EXPECT_TRUE(test::readFile(exfat.path() + "/big.mp3") == test::readFile(source.root / "big.mp3"));
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);

@@ -234,6 +234,7 @@ private slots:
     void runCopiesIntoTheListsFolder_data();
     void runCopiesIntoTheListsFolder();
     void manyLinesReachTheLogInOrder();
+    void entriesThatWouldDisguiseTheirLineAreShownEscaped();
     void runThatCannotStartLogsWhy_data();
     void runThatCannotStartLogsWhy();
     void highlightedFolderIsTheDestination();
@@ -768,6 +769,39 @@ void TForm1Test::manyLinesReachTheLogInOrder() {
     QCOMPARE(filesIn(path("dest")), QStringList({"found.mp3"}));
 }
 
+// A playlist can't make the log show what it does not say: a right-to-left override would show
+// "\u202E3pm.exe_tnedicni" as "Err: incident_exe.mp3", and C1 controls and bytes that are no UTF-8 would
+// reach the log as they are. The window shows them escaped, as the command line does.
+void TForm1Test::entriesThatWouldDisguiseTheirLineAreShownEscaped() {
+    // A byte that is no UTF-8 makes the whole playlist one in a code page, whose entries the log shows read
+    // in it: so the raw byte has a playlist of its own, and the UTF-8 forgeries another.
+    QByteArray utf8 = "#EXTM3U\n";
+    utf8 += "\xE2\x80\xAE"
+            "3pm.exe_tnedicni\n";
+    utf8 += "\xC2\x9B"
+            "2Jcsi.mp3\n";
+    utf8 += "\xE2\x81\xA6isolate\xE2\x81\xA9.mp3\n";
+    const QByteArray raw = "#EXTM3U\nraw\x9B"
+                           "byte.mp3\n";
+    const QList<std::pair<QByteArray, QStringList>> cases = {
+        {utf8,
+         {QStringLiteral("Err: \\u{202E}3pm.exe_tnedicni"), QStringLiteral("Err: \\u{009B}2Jcsi.mp3"),
+          QStringLiteral("Err: \\u{2066}isolate\\u{2069}.mp3"), QStringLiteral("Всего 0 файлов из 3")}},
+        {raw, {QStringLiteral("Err: raw\u203Abyte.mp3"), QStringLiteral("Всего 0 файлов из 1")}},
+    };
+    QVERIFY(QDir().mkpath(path("dest")));
+    for (const auto& [text, lines] : cases) {
+        writeFile(path("lists/party.m3u"), text);
+        m_form->Edit1->setText(path("lists/party.m3u"));
+        m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest")));
+
+        QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+
+        QCOMPARE(logLines(*m_form), lines);
+    }
+}
+
 void TForm1Test::runThatCannotStartLogsWhy_data() {
     QTest::addColumn<QString>("playlist"); // relative to the temporary folder
     QTest::addColumn<QString>("destination");
@@ -1071,7 +1105,8 @@ void TForm1Test::waitingForTheDeviceIsShown_data() {
 }
 
 // While the run waits for the device (here its final flush, held in its first wait), the bar's tool tip says
-// so; Esc then ends the flush at that wait, the copies whole, and the log says the run stopped while writing.
+// so; Esc then ends the flush once the held copies have their names, the copies whole, and the log says the
+// run stopped while writing.
 void TForm1Test::waitingForTheDeviceIsShown() {
     QFETCH(bool, stop);
     const QByteArray large = writeLargeThenSmall(); // under the first bound: waited for at the end
@@ -1113,7 +1148,9 @@ void TForm1Test::waitingForTheDeviceIsShown() {
         expected << QStringLiteral(
             "Stopped while the copies were written to the device: they are complete, but "
             "eject the device before unplugging it.");
-        QCOMPARE(DeviceWaitGate::waits.load(), 1);
+        // The held copies' data is still waited for, step by step (what is held is within the bound), so
+        // that they get their names whole; the names' settle and the rest are left to the system.
+        QCOMPARE(DeviceWaitGate::waits.load(), 3);
     } else {
         QVERIFY(DeviceWaitGate::waits.load() > 1);
     }

@@ -119,6 +119,29 @@ bool TestMount::remountExfat() {
     return true;
 }
 
+TestMount TestMount::ext4(std::size_t sizeBytes, const std::string& options) {
+    TestMount mount;
+    mount.m_base = newBase();
+    mount.m_mountPoint = mount.m_base + "/mnt";
+    ::mkdir(mount.m_mountPoint.c_str(), 0755);
+    mount.m_image = mount.m_base + "/ext4.img";
+    const std::string mkfs = findTool("mkfs.ext4"), losetup = findTool("losetup");
+    if (mkfs.empty() || losetup.empty()) {
+        mount.m_why = "mkfs.ext4 or losetup is missing";
+        return mount;
+    }
+    if (!mount.makeLoopImage(mount.m_image, sizeBytes, "'" + mkfs + "' -q -F", "mkfs.ext4", mount.m_image)) {
+        return mount;
+    }
+    if (::mount(mount.m_loopDevice.c_str(), mount.m_mountPoint.c_str(), "ext4", 0,
+                options.empty() ? nullptr : options.c_str()) != 0) {
+        mount.m_why = "mounting an ext4 image was refused: " + std::string(std::strerror(errno));
+        return mount;
+    }
+    mount.m_mounted = true;
+    return mount;
+}
+
 TestMount TestMount::slowStick(std::uint64_t bytesPerSecond, std::size_t sizeBytes) {
     TestMount mount;
     mount.m_base = newBase();
@@ -254,9 +277,9 @@ bool TestMount::remountReadOnly() {
 
 TestMount::TestMount(TestMount&& other) noexcept
     : m_base(std::move(other.m_base)), m_mountPoint(std::move(other.m_mountPoint)),
-      m_loopDevice(std::move(other.m_loopDevice)), m_pacedFolder(std::move(other.m_pacedFolder)),
-      m_pacer(std::exchange(other.m_pacer, 0)), m_why(std::move(other.m_why)),
-      m_mounted(std::exchange(other.m_mounted, false)) {
+      m_loopDevice(std::move(other.m_loopDevice)), m_image(std::move(other.m_image)),
+      m_pacedFolder(std::move(other.m_pacedFolder)), m_pacer(std::exchange(other.m_pacer, 0)),
+      m_why(std::move(other.m_why)), m_mounted(std::exchange(other.m_mounted, false)) {
     other.m_base.clear();
     other.m_loopDevice.clear();
     other.m_pacedFolder.clear();

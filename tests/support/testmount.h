@@ -19,6 +19,9 @@ public:
     static TestMount tmpfs(std::size_t sizeBytes);
     // An exFAT file system of sizeBytes in an image file, on a loop device, mounted with mount.exfat-fuse.
     static TestMount exfat(std::size_t sizeBytes);
+    // An ext4 file system of sizeBytes in an image file, on a loop device, mounted with options (mount(8)'s
+    // -o, such as "commit=1"): a device to wait for, wherever the temporary folder is. image() is the file.
+    static TestMount ext4(std::size_t sizeBytes, const std::string& options = {});
     // A slow USB stick: an ext4 file system of sizeBytes in an image on a FUSE folder that paces its writes
     // to bytesPerSecond (bench/slowstick/throttlefs.py, python3-fusepy), on a loop device, so that writing
     // back to it takes as long as on a real stick. Unmounting waits until what is written has reached it.
@@ -51,6 +54,7 @@ public:
     bool available() const { return m_mounted; }
     const std::string& why() const { return m_why; }
     const std::string& path() const { return m_mountPoint; }
+    const std::string& image() const { return m_image; }
 
 private:
     TestMount() = default;
@@ -69,6 +73,7 @@ private:
     std::string m_base;
     std::string m_mountPoint;
     std::string m_loopDevice;
+    std::string m_image;
     std::string m_pacedFolder; // a slow or fake stick's FUSE folder, and the process serving it
     pid_t m_pacer = 0;
     std::string m_why;

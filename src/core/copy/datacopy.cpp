@@ -16,11 +16,30 @@ struct DataCopier::Job {
     WriteBehind::FileWrite& write;
     const CopyProgress& progress;
 
-    // The size seen at open is copied: no call is made just to meet the end.
+    // The size seen at open is copied, and never more: no call is made just to meet the end.
     bool finished() const { return size > 0 && done >= size; }
+    // What the next chunk may ask for: never past the size.
+    std::size_t nextChunk() const {
+        return static_cast<std::size_t>(std::min<std::uint64_t>(bufferSize, size - done));
+    }
     // At the source's end: short of its size means it shrank meanwhile.
     Expected<void> atEnd() const { return done < size ? fail(sourceChanged()) : Expected<void>{}; }
 };
+
+namespace {
+
+// A file whose size said 0 may yet give bytes (a pseudo-file that streams, a FUSE file that reports no
+// size): one byte read shows it, and such a file is a changed source.
+Expected<void> checkEmpty(int in) {
+    char byte = 0;
+    const ssize_t got = sys::read(in, &byte, 1);
+    if (got < 0) {
+        return fail(Failure::system(errno));
+    }
+    return got > 0 ? fail(sourceChanged()) : Expected<void>{};
+}
+
+} // namespace
 
 bool isUnsupported(int error) {
     return error == EXDEV || error == EOPNOTSUPP || error == EINVAL || error == ENOSYS || error == ENOTTY ||
@@ -29,9 +48,12 @@ bool isUnsupported(int error) {
 
 Expected<void> DataCopier::copy(int in, int out, std::uint64_t size, std::pair<dev_t, dev_t> devices,
                                 WriteBehind::FileWrite& write, const CopyProgress& progress) {
+    if (size == 0) {
+        return checkEmpty(in);
+    }
     Methods& methods = m_methods[devices];
     Job job{in, out, size, 0, write, progress};
-    if (methods.clone && size > 0 && clone(job, methods)) {
+    if (methods.clone && clone(job, methods)) {
         return {};
     }
     if (methods.copyFileRange) {
@@ -61,7 +83,7 @@ bool DataCopier::clone(Job& job, Methods& methods) {
 
 Expected<bool> DataCopier::copyRanges(Job& job, Methods& methods) {
     for (;;) {
-        const ssize_t copied = sys::copyFileRange(job.in, job.out, bufferSize);
+        const ssize_t copied = sys::copyFileRange(job.in, job.out, job.nextChunk());
         if (copied < 0) {
             // Once part is written, copy_file_range evidently works here: the error is this copy's.
             if (job.done == 0 && isUnsupported(errno)) {
@@ -71,7 +93,7 @@ Expected<bool> DataCopier::copyRanges(Job& job, Methods& methods) {
             return fail(Failure::system(errno));
         }
         if (copied == 0) {
-            if (job.done == 0 && job.size > 0) {
+            if (job.done == 0) {
                 return false; // some file systems answer 0 instead of an error: copy by hand
             }
             if (auto ended = job.atEnd(); !ended) {
@@ -93,7 +115,7 @@ Expected<void> DataCopier::copyBuffered(Job& job) {
         m_buffer = std::make_unique<char[]>(bufferSize);
     }
     for (;;) {
-        const ssize_t got = sys::read(job.in, m_buffer.get(), bufferSize);
+        const ssize_t got = sys::read(job.in, m_buffer.get(), job.nextChunk());
         if (got < 0) {
             return fail(Failure::system(errno));
         }

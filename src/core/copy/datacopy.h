@@ -41,7 +41,8 @@ public:
     static constexpr std::size_t bufferSize = 1 << 20;
 
     // Copies size bytes (the source's size as seen when it was opened) from in's offset to out's, reporting
-    // each chunk to write and then to progress. devices: in's and out's, for the record of what works.
+    // each chunk to write and then to progress; nothing past size is read. A source of size 0 that gives a
+    // byte all the same is a changed source. devices: in's and out's, for the record of what works.
     Expected<void> copy(int in, int out, std::uint64_t size, std::pair<dev_t, dev_t> devices,
                         WriteBehind::FileWrite& write, const CopyProgress& progress = {});
 

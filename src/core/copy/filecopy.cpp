@@ -1,14 +1,15 @@
 #include "copy/filecopy.h"
 
 #include "copy/attributes.h"
-#include "copy/temporaryfile.h"
+#include "fs/pseudofs.h"
 #include "fs/syscalls.h"
 #include "fs/unique_fd.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,9 +20,11 @@ struct FileCopier::Target {
     UniqueFd source;
     struct stat sourceStat {};
     int destDir = -1;
-    dev_t destDevice = 0;
+    FileId destFolder;
     const std::string& name;
     const CopyProgress& progress;
+    int sourceDir = -1;
+    const std::string& sourcePath;
 };
 
 namespace {
@@ -30,24 +33,47 @@ tl::unexpected<Failure> failed(int error) {
     return fail(Failure::system(error));
 }
 
-// Errors by which a file system may be refusing a name: exfat-fuse answers ENOENT for "a:b.mp3", vfat EINVAL,
-// others EILSEQ.
-bool mayBeRefusedName(int error) {
-    return error == ENOENT || error == EINVAL || error == EILSEQ;
+bool operator==(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// The change time as well as the modification time: a tag editor that rewrites a file in place and puts
+// its modification time back still changes the change time, which no program can set.
 bool sameStat(const struct stat& a, const struct stat& b) {
-    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+    return a.st_size == b.st_size && a.st_mtim == b.st_mtim && a.st_ctim == b.st_ctim;
+}
+
+// The text of a source refused for lying on a pseudo file system.
+constexpr const char* notStoredReason = "not a regular file on a storage device";
+
+// How many copies may be held for their names at once: each holds a descriptor, and the process needs most
+// of its share for everything else.
+std::size_t mostHeld() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return 1024;
+    }
+    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), 16, 1024);
 }
 
 } // namespace
 
 // Without /proc the umask stays unknown: rather than set and restore it (which races with any other thread
 // creating files meanwhile), every copy then sets its permission bits itself, a call more per file.
-FileCopier::FileCopier(const WriteBehind::Limits& limits) : m_umask(readUmask()), m_writeBehind(limits) {}
+FileCopier::FileCopier(const WriteBehind::Limits& limits)
+    : m_umask(readUmask()), m_writeBehind(limits), m_mostHeld(mostHeld()) {}
 
-FileCopier::~FileCopier() = default;
+// Copies still held go unnamed: their files vanish with their descriptors, their temporary files are removed.
+FileCopier::~FileCopier() {
+    m_held.clear();
+    closeTemporaryFolder();
+}
+
+void FileCopier::useFolder(int destDir, FileId folder) {
+    if (m_swept.insert(folder).second) {
+        removeStaleTemporaries(destDir);
+    }
+}
 
 FileCopier::Publish FileCopier::publishMethod(int destDir) const {
     struct stat st {};
@@ -69,14 +95,58 @@ Expected<void> FileCopier::copy(int sourceDir, const std::string& source, int de
 
 Expected<void> FileCopier::copy(int sourceDir, const std::string& source, int destDir, FileId destFolder,
                                 const std::string& name, const CopyProgress& progress) {
+    publishHeld(); // what write() held goes first, to its own hook
+    Expected<void> outcome;
+    const auto own = [&outcome](std::size_t, const Expected<void>& published) { outcome = published; };
+    PublishedHook hook = std::exchange(m_publishedHook, own);
+    const auto written = write(sourceDir, source, destDir, destFolder, name, 0, progress);
+    if (written && *written == Written::Held) {
+        publishHeld();
+    }
+    m_publishedHook = std::move(hook);
+    closeTemporaryFolder();
+    if (!written) {
+        return fail(written.error());
+    }
+    return outcome;
+}
+
+Expected<FileCopier::Written> FileCopier::write(int sourceDir, const std::string& source, int destDir,
+                                                FileId destFolder, const std::string& name, std::size_t token,
+                                                const CopyProgress& progress) {
+    Target target{{}, {}, destDir, destFolder, name, progress, sourceDir, source};
+    if (auto opened = openSource(target); !opened) {
+        return fail(opened.error());
+    }
+    useFolder(destDir, destFolder);
+    if (!makeRoomFor(target)) {
+        return fail(Failure::stopped());
+    }
+    auto held = writeHeld(target);
+    if (!held) {
+        return fail(held.error());
+    }
+    held->token = token;
+    if (held->onDevice) {
+        if (auto named = giveName(destDir, destFolder.device, *held); !named) {
+            return fail(named.error());
+        }
+        return Written::Published;
+    }
+    if (auto kept = hold(target, std::move(*held)); !kept) {
+        return fail(kept.error());
+    }
+    return Written::Held;
+}
+
+bool FileCopier::holding(const std::string& name) const {
+    return std::any_of(m_held.begin(), m_held.end(), [&name](const Held& held) { return held.name == name; });
+}
+
+Expected<void> FileCopier::openSource(Target& target) {
     // O_NONBLOCK: opening a FIFO would otherwise wait for a writer; it changes nothing for a regular file.
-    Target target{
-        UniqueFd(sys::openat(sourceDir, source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)),
-        {},
-        destDir,
-        destFolder.device,
-        name,
-        progress};
+    target.source.reset(sys::openat(target.sourceDir, target.sourcePath.c_str(),
+                                    O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!target.source) {
         return failed(errno);
     }
@@ -89,145 +159,150 @@ Expected<void> FileCopier::copy(int sourceDir, const std::string& source, int de
     if (!S_ISREG(target.sourceStat.st_mode)) {
         return fail(Failure::of(Failure::Kind::NoSuchFile, "Not a regular file"));
     }
-
-    // The first copy into a folder clears away what killed runs left there.
-    if (m_swept.insert(destFolder).second) {
-        removeStaleTemporaries(destDir);
+    if (storesNoFiles(target.source.get(), target.sourceStat.st_dev)) {
+        return fail(Failure::of(Failure::Kind::NoSuchFile, notStoredReason));
     }
-    return m_devices[target.destDevice].publish == Publish::AnonymousTemporary ? copyAnonymous(target)
-                                                                               : copyNamed(target);
+    return {};
 }
 
-Expected<void> FileCopier::copyAnonymous(Target& target) {
+bool FileCopier::makeRoomFor(const Target& target) {
+    if (m_held.empty()) {
+        return true;
+    }
+    const auto size = static_cast<std::uint64_t>(target.sourceStat.st_size);
+    const bool joins = m_heldFolder == target.destFolder &&
+                       m_heldBytes + size <= m_writeBehind.bound(target.destFolder.device) &&
+                       m_held.size() < m_mostHeld &&
+                       std::chrono::steady_clock::now() - m_heldSince < holdTime;
+    return joins || publishHeld();
+}
+
+Expected<void> FileCopier::hold(const Target& target, Held held) {
+    if (m_held.empty()) {
+        m_heldDir.reset(::fcntl(target.destDir, F_DUPFD_CLOEXEC, 0));
+        if (!m_heldDir) {
+            return failed(errno); // out of descriptors: the copy goes unnamed
+        }
+        m_heldFolder = target.destFolder;
+        m_heldSince = std::chrono::steady_clock::now();
+    }
+    m_heldBytes += held.size;
+    m_held.push_back(std::move(held));
+    if (m_heldBytes >= m_writeBehind.bound(target.destFolder.device)) {
+        publishHeld();
+    }
+    return {};
+}
+
+Expected<FileCopier::Held> FileCopier::writeHeld(Target& target) {
+    return m_devices[target.destFolder.device].publish == Publish::AnonymousTemporary ? writeAnonymous(target)
+                                                                                      : writeNamed(target);
+}
+
+Expected<FileCopier::Held> FileCopier::writeAnonymous(Target& target) {
     const mode_t mode = target.sourceStat.st_mode & permissionBits;
     UniqueFd out(sys::openAnonymous(target.destDir, mode));
     if (!out) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS) {
-            m_devices[target.destDevice].publish = Publish::NamedTemporary;
-            return copyNamed(target);
+            m_devices[target.destFolder.device].publish = Publish::NamedTemporary;
+            return writeNamed(target);
         }
         return failed(errno);
     }
-    auto write = m_writeBehind.beginFile(out.get(), target.destDir, target.destDevice);
+    auto write = m_writeBehind.beginFile(out.get(), target.destDir, target.destFolder.device);
     if (auto written = writeCopy(target, out.get(), write); !written) {
-        return written; // the anonymous file vanishes when out closes
+        return fail(written.error()); // the anonymous file vanishes when out closes
     }
-    // Its data on the device before its name, where the write-behind settles here.
     if (auto ended = write.endData(); !ended) {
-        return ended;
+        return fail(ended.error());
     }
-    auto linked = linkAnonymous(target, out.get());
-    if (linked) {
-        write.published();
-    }
-    return linked;
+    Held held;
+    held.onDevice = write.dataOnDevice();
+    write.kept();
+    held.file = std::move(out);
+    held.name = target.name;
+    held.device = target.destFolder.device;
+    held.size = static_cast<std::uint64_t>(target.sourceStat.st_size);
+    held.mtime = target.sourceStat.st_mtim;
+    return held;
 }
 
-Expected<void> FileCopier::linkAnonymous(Target& target, int fd) {
-    // Linking through /proc needs no privilege; AT_EMPTY_PATH is the way where /proc isn't mounted.
-    char procPath[64];
-    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
-    if (sys::linkat(AT_FDCWD, procPath, target.destDir, target.name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        return {};
+Expected<FileCopier::Held> FileCopier::writeNamed(Target& target) {
+    const auto folder = temporaryFolder(target);
+    if (!folder) {
+        return fail(folder.error());
     }
-    int error = errno;
-    if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
-        if (sys::linkat(fd, "", target.destDir, target.name.c_str(), AT_EMPTY_PATH) == 0) {
-            return {};
-        }
-        error = errno;
-    }
-    return publishFailed(target, error, true);
-}
-
-Expected<void> FileCopier::copyNamed(Target& target) {
-    auto created = TemporaryFile::create(target.destDir, target.sourceStat.st_mode & permissionBits);
+    auto created = TemporaryFile::create(*folder, target.sourceStat.st_mode & permissionBits);
     if (!created) {
         return fail(created.error());
     }
-    TemporaryFile& temporary = *created;
-    const Device& device = m_devices[target.destDevice];
+    Held held;
+    held.temporary.emplace(std::move(*created));
+    TemporaryFile& temporary = *held.temporary;
+    const Device& device = m_devices[target.destFolder.device];
     if (device.publish == Publish::NamedTemporary && !device.renameProbed) {
-        probeRename(target, temporary);
+        probeRename(target.destFolder.device, temporary);
     }
     // From here every way out but publishing removes the temporary file (its destructor).
-    auto write = m_writeBehind.beginFile(temporary.fd(), target.destDir, target.destDevice);
+    auto write = m_writeBehind.beginFile(temporary.fd(), target.destDir, target.destFolder.device);
     if (auto written = writeCopy(target, temporary.fd(), write); !written) {
-        return written;
+        return fail(written.error());
     }
     if (auto ended = write.endData(); !ended) {
-        return ended;
+        return fail(ended.error());
     }
+    held.onDevice = write.dataOnDevice();
+    write.kept();
+    // A FUSE file system reports late write errors here; exfat-fuse writes the file's entry out here too,
+    // before the settle that takes it to the device.
     if (auto closed = temporary.closeWriter(); !closed) {
-        return closed;
+        return fail(closed.error());
     }
-    auto renamed = device.publish == Publish::NamedTemporary ? publishNamed(target, temporary)
-                                                             : publishChecked(target, temporary);
-    if (renamed) {
-        write.published();
-    }
-    return renamed;
+    held.name = target.name;
+    held.device = target.destFolder.device;
+    held.size = static_cast<std::uint64_t>(target.sourceStat.st_size);
+    held.mtime = target.sourceStat.st_mtim;
+    return held;
 }
 
-void FileCopier::probeRename(Target& target, TemporaryFile& temporary) {
-    // Some file systems (FUSE ones without rename flags) refuse RENAME_NOREPLACE with EINVAL whatever the
-    // name; learn that once by renaming our own temporary file, so that later an EINVAL means the name was
-    // refused.
-    std::string probe = newTemporaryName();
-    if (sys::renameat2(target.destDir, temporary.name().c_str(), target.destDir, probe.c_str(),
-                       RENAME_NOREPLACE) == 0) {
-        m_devices[target.destDevice].renameProbed = true;
-        temporary.renamed(std::move(probe));
-    } else if (isUnsupported(errno)) {
-        m_devices[target.destDevice].publish = Publish::CheckedRename;
-    } // any other error: probe again next time
+Expected<int> FileCopier::temporaryFolder(const Target& target) {
+    if (m_temporaryFolder && m_temporaryFolderOf == target.destFolder) {
+        return m_temporaryFolder.get();
+    }
+    closeTemporaryFolder();
+    auto folder = openTemporaryFolder(target.destDir);
+    if (!folder) {
+        return fail(folder.error());
+    }
+    m_temporaryFolder = std::move(*folder);
+    m_temporaryParent.reset(::fcntl(target.destDir, F_DUPFD_CLOEXEC, 0));
+    m_temporaryFolderOf = target.destFolder;
+    return m_temporaryFolder.get();
 }
 
-Expected<void> FileCopier::publishNamed(Target& target, TemporaryFile& temporary) {
-    if (sys::renameat2(target.destDir, temporary.name().c_str(), target.destDir, target.name.c_str(),
-                       RENAME_NOREPLACE) == 0) {
-        temporary.published();
-        return {};
+void FileCopier::closeTemporaryFolder() {
+    if (!m_temporaryFolder) {
+        return;
     }
-    const int error = errno;
-    return publishFailed(target, error, temporary.stillThere());
+    m_temporaryFolder.reset();
+    if (m_temporaryParent) {
+        removeTemporaryFolder(m_temporaryParent.get());
+        m_temporaryParent.reset();
+    }
 }
 
-// No way to give a file a name only while the name is free exists here, so the final name is looked up
-// right before a plain rename, which would replace a file of that name: one that another program creates in
-// between (two system calls apart) is replaced by the copy. See docs/publishing.md.
-Expected<void> FileCopier::publishChecked(Target& target, TemporaryFile& temporary) {
-    struct stat existing {};
-    if (sys::fstatat(target.destDir, target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        return failed(EEXIST);
+bool FileCopier::storesNoFiles(int fd, dev_t device) {
+    const auto [known, added] = m_pseudoDevices.try_emplace(device, false);
+    if (added) {
+        known->second = onPseudoFileSystem(fd);
     }
-    if (errno != ENOENT) {
-        const int error = errno;
-        return publishFailed(target, error, temporary.stillThere());
-    }
-    if (sys::renameat(target.destDir, temporary.name().c_str(), target.destDir, target.name.c_str()) == 0) {
-        temporary.published();
-        return {};
-    }
-    const int error = errno;
-    return publishFailed(target, error, temporary.stillThere());
-}
-
-Expected<void> FileCopier::publishFailed(Target& target, int error, bool stillThere) const {
-    // The same errors also mean that our file or the folder vanished: the name is to blame only while both
-    // are still there.
-    struct stat folder {};
-    const bool folderThere = sys::fstat(target.destDir, &folder) == 0 && folder.st_nlink > 0;
-    if (mayBeRefusedName(error) && stillThere && folderThere) {
-        return fail(Failure::of(Failure::Kind::NameRefused, nameRefusedReason, error));
-    }
-    return failed(error);
+    return known->second;
 }
 
 Expected<void> FileCopier::writeCopy(Target& target, int out, WriteBehind::FileWrite& write) {
     const int in = target.source.get();
     auto copied = m_data.copy(in, out, static_cast<std::uint64_t>(target.sourceStat.st_size),
-                              {target.sourceStat.st_dev, target.destDevice}, write, target.progress);
+                              {target.sourceStat.st_dev, target.destFolder.device}, write, target.progress);
     if (!copied) {
         return copied;
     }
@@ -236,6 +311,13 @@ Expected<void> FileCopier::writeCopy(Target& target, int out, WriteBehind::FileW
         return failed(errno);
     }
     if (!sameStat(now, target.sourceStat)) {
+        return fail(sourceChanged());
+    }
+    // A file put in the source's place meanwhile (written beside it and renamed over it) is what the
+    // playlist names now, not what was copied.
+    struct stat named {};
+    if (sys::fstatat(target.sourceDir, target.sourcePath.c_str(), &named, 0) != 0 ||
+        named.st_dev != now.st_dev || named.st_ino != now.st_ino) {
         return fail(sourceChanged());
     }
     return keepAttributes(out, target.sourceStat, m_umask);

@@ -87,17 +87,40 @@ bool isTemporaryName(std::string_view name) {
     return true;
 }
 
-std::size_t removeStaleTemporaries(int dir) {
-    UniqueDir stream = UniqueDir::fromFd(sys::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+Expected<UniqueFd> openTemporaryFolder(int destDir) {
+    if (::mkdirat(destDir, temporaryFolderName, 0700) != 0 && errno != EEXIST) {
+        return fail(Failure::system(errno));
+    }
+    // O_NOFOLLOW: a link of that name would lead the copies' data elsewhere.
+    UniqueFd folder(
+        sys::openat(destDir, temporaryFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) {
+        return fail(Failure::system(errno));
+    }
+    return folder;
+}
+
+void removeTemporaryFolder(int destDir) {
+    sys::unlinkat(destDir, temporaryFolderName, AT_REMOVEDIR); // fails while not empty, as it should
+}
+
+std::size_t removeStaleTemporaries(int destDir) {
+    const UniqueFd folder(
+        sys::openat(destDir, temporaryFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) {
+        return 0;
+    }
+    UniqueDir stream = UniqueDir::fromFd(sys::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!stream) {
         return 0;
     }
     std::size_t removed = 0;
     while (const dirent* entry = ::readdir(stream.get())) {
-        if (isTemporaryName(entry->d_name) && removeIfStale(dir, entry->d_name)) {
+        if (isTemporaryName(entry->d_name) && removeIfStale(folder.get(), entry->d_name)) {
             ++removed;
         }
     }
+    removeTemporaryFolder(destDir);
     return removed;
 }
 
@@ -147,9 +170,9 @@ Expected<void> TemporaryFile::remove() {
     return removed;
 }
 
-void TemporaryFile::published() {
+UniqueFd TemporaryFile::published() {
     m_writer.reset();
-    m_lock.reset();
+    return std::move(m_lock);
 }
 
 } // namespace carrytune

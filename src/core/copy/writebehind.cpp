@@ -92,9 +92,13 @@ Expected<void> WriteBehind::FileWrite::endData() {
     return current() ? m_owner->endData() : Expected<void>{};
 }
 
-void WriteBehind::FileWrite::published() {
+bool WriteBehind::FileWrite::dataOnDevice() const {
+    return !current() || m_owner->dataOnDevice();
+}
+
+void WriteBehind::FileWrite::kept() {
     if (current()) {
-        m_owner->published();
+        m_owner->m_file = File{}; // its spans, if any, keep its descriptor open until they are waited for
     }
 }
 
@@ -105,7 +109,6 @@ Expected<void> WriteBehind::written(std::uint64_t length) {
     }
     m_file.written += length;
     device->pending += length;
-    device->unsynced += length;
     if (device->method == Method::Ranges && m_file.written - m_file.started >= m_limits.step) {
         start(*device);
     }
@@ -114,37 +117,25 @@ Expected<void> WriteBehind::written(std::uint64_t length) {
 
 Expected<void> WriteBehind::endData() {
     Device* device = m_file.device;
-    if (device == nullptr || device->method == Method::None) {
+    if (device == nullptr) {
         return {};
     }
-    m_file.settling = m_file.written >= device->bound || device->unsynced >= device->bound;
-    // The tail of a file that streams goes to the device now; a small file's bytes wait for a settling,
-    // unless this is one, whose data must be on the device before its name.
-    if (device->method == Method::Ranges && (m_file.shared || m_file.settling)) {
+    // The tail of a file that streams goes to the device now; a small file's bytes wait for a settle.
+    if (device->method == Method::Ranges && m_file.shared) {
         start(*device);
     }
-    if (!m_file.settling) {
-        return {};
-    }
-    while (!device->spans.empty()) {
-        if (auto waited = waitOldest(*device); !waited) {
-            return waited;
-        }
-    }
-    if (m_file.written == m_file.confirmed) {
-        return {};
-    }
-    if (device->method == Method::Files) {
+    if (device->method == Method::Files && m_file.written > m_file.confirmed) {
         return waitFile(*device);
     }
-    return device->method == Method::FileSystem ? waitAll(*device) : Expected<void>{};
+    return {};
 }
 
-void WriteBehind::published() {
-    if (m_file.settling && m_file.device != nullptr) {
-        waitAll(*m_file.device); // a failure is kept for settle(); a stop leaves the names to it
-    }
-    m_file = File{}; // its spans, if any, keep its descriptor open until they are waited for
+// Only a syncfs takes a file's data and what says where it lies (its size, its blocks) to the device on a
+// file system of a block device: sync_file_range moves the data alone.
+bool WriteBehind::dataOnDevice() const {
+    const Device* device = m_file.device;
+    return device == nullptr || device->method == Method::None ||
+           (device->method == Method::Files && m_file.confirmed == m_file.written);
 }
 
 void WriteBehind::dropFile() {
@@ -158,11 +149,16 @@ void WriteBehind::dropFile() {
     m_file = File{};
 }
 
-Expected<void> WriteBehind::settle(dev_t id) {
+Expected<void> WriteBehind::settle(dev_t id, bool stoppable) {
     const auto found = m_devices.find(id);
     if (found == m_devices.end()) {
         return {};
     }
+    m_stoppable = stoppable;
+    struct Restore {
+        bool& stoppable;
+        ~Restore() { stoppable = true; }
+    } restore{m_stoppable};
     Device& device = found->second;
     while (!device.spans.empty()) {
         if (auto waited = waitOldest(device); stopped(waited)) {
@@ -291,7 +287,7 @@ Expected<void> WriteBehind::waitAll(Device& device) {
     if (waited) {
         learnSpeed(device, device.pending, took);
     }
-    device.pending = device.unsynced = 0;
+    device.pending = 0;
     device.spans.clear();
     if (m_file.device == &device) {
         m_file.confirmed = m_file.started = m_file.written;
@@ -303,7 +299,7 @@ Expected<void> WriteBehind::waitAll(Device& device) {
 }
 
 template <typename Call> Expected<void> WriteBehind::wait(Device& device, Call call, Clock::duration& took) {
-    if (m_hook && !m_hook(true)) {
+    if (m_hook && !m_hook(true) && m_stoppable) {
         m_hook(false);
         return fail(Failure::stopped());
     }

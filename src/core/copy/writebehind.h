@@ -2,11 +2,12 @@
 // Write-behind: keeps what was written to a device but is not on it yet within a bound (about half a second
 // of the device's measured speed), so that a slow stick never holds much of the copy in memory and a stop,
 // the last flush or a stick pulled out costs little. How data is pushed and waited for is learnt once per
-// device (Method); a file at least the bound's size is on the device, name and all, before the next begins.
+// device (Method). What a file needs before it may have its name is dataOnDevice(), or else a settle().
 //
-// Stops: the wait hook is told before each wait, and a false from it ends the wait (a Stopped failure).
-// Failures: a failed wait (System) fails the file it waited for when that is the file being written; for a
-// file written earlier the error is kept, and settle() reports it for the device. See docs/writebehind.md.
+// Stops: the wait hook is told before each wait, and a false from it ends the wait (a Stopped failure),
+// unless the settle was asked to go on regardless. Failures: a failed wait (System) fails the file it waited
+// for when that is the file being written; for a file written earlier the error is kept, and settle()
+// reports it for the device. See docs/writebehind.md.
 
 #include "base/failure.h"
 #include "fs/unique_fd.h"
@@ -51,9 +52,9 @@ public:
 
     void setWaitHook(WaitHook hook) { m_hook = std::move(hook); }
 
-    // One file being written, from beginFile() until it has its name. Destroyed before published(), it
-    // gives the file up (failed, stopped): what of it was pending no longer counts. Only the newest
-    // FileWrite of a WriteBehind acts, and the WriteBehind must outlive it.
+    // One file being written, from beginFile() until it is whole. Destroyed before kept(), it gives the file
+    // up (failed, stopped): what of it was pending no longer counts. Only the newest FileWrite of a
+    // WriteBehind acts, and the WriteBehind must outlive it.
     class FileWrite {
     public:
         FileWrite(FileWrite&& other) noexcept
@@ -66,11 +67,15 @@ public:
         // The next length bytes of the file were written. A Stopped failure when the wait hook stopped a
         // wait, a System one when a wait for this file failed.
         Expected<void> written(std::uint64_t length);
-        // The file's data is all written, before the file gets its name; settles when the bound is
-        // reached. Fails as written() does.
+        // The file's data is all written: the tail of a file that streams goes to the device, and where
+        // only the file's own flush reaches the device (Files), the file's data is waited for. Fails as
+        // written() does.
         Expected<void> endData();
-        // The file got its name; the syncfs of a settling.
-        void published();
+        // True when nothing of the file is pending any more (in memory, or waited for): it may have its
+        // name now. Otherwise only a settle() of its device takes its data, and where it lies, there.
+        bool dataOnDevice() const;
+        // The file stays (to be named): what of it is pending counts until its device is settled.
+        void kept();
 
     private:
         friend class WriteBehind;
@@ -88,8 +93,9 @@ public:
 
     // Waits until everything written to device is on it, names included: the remaining steps one by one,
     // then syncfs. A System failure with the first error seen for the device since the last settle(); a
-    // Stopped one when the wait hook stopped a wait.
-    Expected<void> settle(dev_t device);
+    // Stopped one when the wait hook stopped a wait. Unless stoppable, the hook is told of each wait but
+    // can't stop it: the waits then last until what is pending (within the bound) is on the device.
+    Expected<void> settle(dev_t device, bool stoppable = true);
 
     // The method learnt for device (None until first used), and its bound and pending bytes now.
     Method method(dev_t device) const;
@@ -109,7 +115,6 @@ private:
         UniqueFd dir; // for syncfs
         std::deque<Span> spans;
         std::uint64_t pending = 0;
-        std::uint64_t unsynced = 0; // bytes written since the last syncfs
         std::uint64_t bound = 0;
         double rate = 0;             // bytes per second, 0 until measured
         Clock::time_point confirmed; // when a wait last returned
@@ -123,12 +128,11 @@ private:
         std::uint64_t written = 0;
         std::uint64_t started = 0;   // handed to writeback (Ranges)
         std::uint64_t confirmed = 0; // known to be on the device
-        bool settling = false;
     };
 
     Expected<void> written(std::uint64_t length);
     Expected<void> endData();
-    void published();
+    bool dataOnDevice() const;
     void dropFile();
 
     Device& deviceFor(int fd, int dir, dev_t device);
@@ -146,6 +150,7 @@ private:
 
     Limits m_limits;
     WaitHook m_hook;
+    bool m_stoppable = true; // false while a settle must not be cut short
     std::map<dev_t, Device> m_devices;
     File m_file;
     std::uint64_t m_files = 0; // FileWrites handed out

@@ -2,8 +2,11 @@
 
 #include "fs/syscalls.h"
 
+#include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace carrytune {
 
@@ -53,6 +56,14 @@ std::string lowerCase(std::string_view text) {
         }
     }
     return lowered;
+}
+
+std::string absolutePath(std::string_view path) {
+    if (path.empty() || path.front() == '/') {
+        return std::string(path);
+    }
+    const std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), std::free);
+    return cwd ? std::string(cwd.get()) + "/" + std::string(path) : std::string(path);
 }
 
 } // namespace carrytune

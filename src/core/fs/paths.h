@@ -28,4 +28,8 @@ std::string extractFileDir(std::string_view path);
 // The text with the ASCII capitals A to Z turned into small letters; every other byte stays as it is.
 std::string lowerCase(std::string_view text);
 
+// path as it is when it is absolute or empty, else taken from the working directory: "a/b" -> "/home/x/a/b".
+// A working directory that can't be told leaves path as it is.
+std::string absolutePath(std::string_view path);
+
 } // namespace carrytune

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <time.h>
 
 namespace carrytune {
 namespace {
@@ -43,18 +44,22 @@ DestinationFolder::Holder DestinationFolder::holder(const std::string& name) {
     const int dir = m_fd.get();
     struct stat found {};
     bool looked = false;
-    const bool held = m_lookup.holdsFile(
-        name,
-        [&] {
-            looked = sys::fstatat(dir, name.c_str(), &found, 0) == 0;
-            return looked && !S_ISDIR(found.st_mode);
-        },
-        [&] {
-            FolderListing listing(dir);
-            m_checkedAt = std::chrono::steady_clock::now();
-            return listing;
-        },
+    const auto lookUp = [&] {
+        looked = sys::fstatat(dir, name.c_str(), &found, 0) == 0;
+        return looked && !S_ISDIR(found.st_mode);
+    };
+    // A listing whose stamp could hide a change is made afresh once that stamp is old enough not to.
+    if (FolderListing* listing = m_lookup.listing();
+        listing != nullptr && !m_settled && oldEnough(listing->stamp())) {
+        *listing = listFolder();
+    }
+    bool held = m_lookup.holdsFile(
+        name, lookUp, [&] { return listFolder(); },
         [&](const FolderListing& listing) { return current(listing); });
+    // A yes of a listing whose stamp could hide a change within its clock's tick is confirmed.
+    if (held && !looked && !m_settled) {
+        held = lookUp();
+    }
     if (!held) {
         return {};
     }
@@ -77,6 +82,7 @@ void DestinationFolder::addMade(const std::string& name, std::size_t entry) {
     struct stat folder {};
     if (FolderListing* listing = m_lookup.listing(); listing && sys::fstat(m_fd.get(), &folder) == 0) {
         listing->restamp(folder.st_mtim);
+        m_settled = false; // stamped by this very change: another within the same tick would not show
     }
     if (const auto [made, added] = m_here->entryOf.emplace(name, entry); added) {
         m_here->unsized.push_back(&made->first);
@@ -115,10 +121,33 @@ const std::size_t* DestinationFolder::madeUnderAnotherName(const std::string& na
 
 bool DestinationFolder::holdsAsWritten(const std::string& name) {
     const FolderListing* listing = m_lookup.listing();
-    if (listing && current(*listing, true)) {
+    if (listing && m_settled && current(*listing, true)) {
         return listing->holdsFile(name);
     }
     return FolderListing(m_fd.get()).holdsFile(name);
+}
+
+FolderListing DestinationFolder::listFolder() {
+    // Whether the stamp is old enough goes by the time before the listing: a change after that is stamped
+    // later than the stamp, however coarse the file system's clock.
+    struct timespec before {};
+    ::clock_gettime(CLOCK_REALTIME, &before);
+    FolderListing listing(m_fd.get());
+    m_checkedAt = std::chrono::steady_clock::now();
+    m_settled = olderThanATick(listing.stamp(), before);
+    return listing;
+}
+
+bool DestinationFolder::olderThanATick(const struct timespec& stamp, const struct timespec& now) {
+    // A stamp in the future (another machine's clock, on a network) is never old enough.
+    const auto tick = std::chrono::duration_cast<std::chrono::seconds>(clockTick).count();
+    return stamp.tv_sec != 0 && stamp.tv_sec + tick < now.tv_sec;
+}
+
+bool DestinationFolder::oldEnough(const struct timespec& stamp) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return olderThanATick(stamp, now);
 }
 
 bool DestinationFolder::current(const FolderListing& listing, bool force) {

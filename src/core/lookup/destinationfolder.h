@@ -1,7 +1,8 @@
 #pragma once
 // The destination folder as a run sees it: what holds a name there, and which files the run itself made.
 // Names are compared as the folder's file system compares them (exFAT ignores case), by asking it; a listing
-// answers once enough names were found, trusted only while the folder's modification time is unchanged.
+// answers once enough names were found, trusted only while the folder's modification time is unchanged and
+// was old enough when the folder was listed to show a change.
 // See docs/resolution.md for how a file the run made is recognised under another name, and what a listing
 // can miss.
 
@@ -23,6 +24,10 @@ class DestinationFolder {
 public:
     // How long a listing found current is trusted without looking at the folder again.
     static constexpr std::chrono::milliseconds recheckInterval{1};
+    // How old the folder's modification time must be when it is listed for the time to show every later
+    // change: a change within the same tick of the file system's clock leaves it as it was (a tmpfs ticks
+    // every few milliseconds, FAT every 2 s). A yes of a listing made sooner is looked up again.
+    static constexpr std::chrono::seconds clockTick{2};
 
     // Opens the folder at path, unless it is the one open already. Answers its descriptor.
     Expected<int> open(const std::string& path);
@@ -60,12 +65,18 @@ private:
     // True when the folder's modification time is the one the listing has; asks at most once per
     // recheckInterval unless forced.
     bool current(const FolderListing& listing, bool force = false);
+    // A new listing of the open folder, noting whether its stamp was old enough to show later changes.
+    FolderListing listFolder();
+    // True when a folder stamped so shows every change made from now (or from the time now) on.
+    static bool olderThanATick(const struct timespec& stamp, const struct timespec& now);
+    static bool oldEnough(const struct timespec& stamp);
 
     std::string m_path;
     UniqueFd m_fd;
     FileId m_id;
     FolderLookup m_lookup;
-    std::chrono::steady_clock::time_point m_checkedAt;        // when the listing was last found current
+    std::chrono::steady_clock::time_point m_checkedAt; // when the listing was last found current
+    bool m_settled = false; // the listing's stamp shows every change since (see clockTick)
     std::unordered_map<FileId, MadeFiles, FileIdHash> m_made; // by folder
     MadeFiles* m_here = nullptr;                              // the open folder's
 };

@@ -76,6 +76,15 @@ public:
             m_listing->addFile(name);
         }
     }
+    // Forgets the listing; the folder is listed again once enough names were found there, unless forGood
+    // (it is larger than what may be kept): then it is looked up name by name from now on.
+    void forgetListing(bool forGood) {
+        m_listing.reset();
+        m_found = 0;
+        if (forGood) {
+            m_threshold = static_cast<std::size_t>(-1);
+        }
+    }
     // The listing, when the folder has been listed.
     FolderListing* listing() { return m_listing ? &*m_listing : nullptr; }
     const FolderListing* listing() const { return m_listing ? &*m_listing : nullptr; }

@@ -18,8 +18,11 @@ EntryList::EntryList(std::size_t count, std::string_view entry) {
 }
 
 void EntryList::push_back(std::string_view entry) {
-    m_bytes.append(entry);
-    m_ends.push_back(m_bytes.size());
+    if (m_lengths.size() % groupSize == 0) {
+        m_starts.push_back(m_bytes.size());
+    }
+    m_lengths.push_back(0);
+    appendBytes(entry);
 }
 
 void EntryList::push_back(std::string_view entry, const EntryList& from, std::size_t index) {
@@ -51,23 +54,36 @@ void EntryList::setDurationOfLast(std::uint64_t milliseconds) {
 }
 
 void EntryList::appendToLast(std::string_view more) {
-    m_bytes.append(more);
-    m_ends.back() = m_bytes.size();
+    appendBytes(more);
+}
+
+void EntryList::appendBytes(std::string_view bytes) {
+    std::uint16_t& length = m_lengths.back();
+    const std::size_t room = longestEntry - (length & lengthBits);
+    if (bytes.size() > room) {
+        bytes = bytes.substr(0, room);
+        length |= cutBit;
+    }
+    m_bytes.append(bytes);
+    length = static_cast<std::uint16_t>(length + bytes.size());
 }
 
 void EntryList::keepOfLast(std::size_t offset, std::size_t length) {
-    const std::size_t begin = m_ends.size() < 2 ? 0 : m_ends[m_ends.size() - 2];
+    std::uint16_t& last = m_lengths.back();
+    const std::size_t begin = m_bytes.size() - (last & lengthBits);
     m_bytes.erase(begin + offset + length).erase(begin, offset);
-    m_ends.back() = m_bytes.size();
+    last = static_cast<std::uint16_t>((last & cutBit) | length);
 }
 
 void EntryList::reserve(std::size_t entries, std::size_t bytes) {
-    m_ends.reserve(m_ends.size() + entries);
+    m_lengths.reserve(m_lengths.size() + entries);
+    m_starts.reserve(m_starts.size() + entries / groupSize + 1);
     m_bytes.reserve(m_bytes.size() + bytes);
 }
 
 void EntryList::shrinkToFit() {
-    m_ends.shrink_to_fit();
+    m_lengths.shrink_to_fit();
+    m_starts.shrink_to_fit();
     m_bytes.shrink_to_fit();
     m_titleEnds.shrink_to_fit();
     m_titleBytes.shrink_to_fit();

@@ -1,6 +1,7 @@
 #pragma once
 // What every playlist reader shares: the file read whole within a size limit, its text decoded (see
-// playlistText), then parsed by its kind's parser.
+// playlistText), then parsed by its kind's parser. readPlaylist also finds the legacy code page a text is
+// in (see docs/codepages.md); its entries stay the bytes the playlist wrote.
 
 #include "base/failure.h"
 #include "base/stopcheck.h"
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace carrytune {
@@ -26,6 +28,22 @@ Expected<EntryList> readOpenPlaylist(int fd, const struct stat& st, ParseText pa
 
 // The same for the playlist at path; a path that names nothing fails with Kind::NoSuchFile.
 Expected<EntryList> readPlaylistFile(const std::string& path, ParseText parse, const StopRequest& stop = {});
+
+// A playlist as read.
+struct Playlist {
+    EntryList entries;    // the bytes the playlist wrote for each entry, in codePage (see entrylist.h)
+    std::string codePage; // the legacy code page of its text as iconv names it ("WINDOWS-1251"); empty for
+                          // a text in UTF-8 or UTF-16, and for bytes that are text in no code page found
+};
+
+// The playlist open as fd (its fstat in st), read as kind. A text with a byte order mark has no code page;
+// any other's is the one codePage names when given (a name of UTF-8: none), else the one textCodePage finds.
+// A kind read as XML is parsed from its text converted to UTF-8, and its entries are written back in the code
+// page; when one holds a character the code page lacks (a character reference), the entries stay in UTF-8 and
+// the playlist has no code page. Fails as readOpenPlaylist does, and with CodePage::open's text for a
+// codePage iconv can't read.
+Expected<Playlist> readPlaylist(int fd, const struct stat& st, const PlaylistKind& kind,
+                                std::string_view codePage = {}, const StopRequest& stop = {});
 
 // The contract of ReadPlsFile and ReadWplFile: when FileName names no existing file (see fileExists), answers
 // false and leaves List as it was; otherwise List is replaced, with the entries (true) or with nothing when

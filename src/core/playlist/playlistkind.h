@@ -37,6 +37,9 @@ struct PlaylistKind {
     std::string_view mimeTypes; // for the desktop entry: "audio/x-mpegurl;application/vnd.apple.mpegurl;"
     ParseText parseWithDetails; // the entries with their titles and durations, as far as the kind has them
     WriteText write;            // a playlist of this kind, as its players write one
+    // Parsed as XML by expat, which reads UTF-8: a text in a legacy code page is converted before it is
+    // parsed (the other kinds are parsed on their bytes, which any code page read keeps ASCII in).
+    bool xml;
 };
 
 // Every kind, in the order they are listed to the user.

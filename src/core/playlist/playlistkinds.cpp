@@ -23,16 +23,16 @@ constexpr std::array<std::string_view, 1> xspfExtensions{".xspf"};
 constexpr PlaylistKind kinds[] = {
     {"PLS", plsExtensions, parsePlsText, EntrySpelling::Paths,
      "an INI-style text: the keys File1, File2, ... of its [playlist] section, in number order",
-     "audio/x-scpls;", parsePlsTextWithDetails, writePlsText},
+     "audio/x-scpls;", parsePlsTextWithDetails, writePlsText, false},
     {"WPL", wplExtensions, parseWplText, EntrySpelling::Paths,
      "an XML playlist: the src of each <media> element", "application/vnd.ms-wpl;", parseWplTextWithDetails,
-     writeWplText},
+     writeWplText, true},
     {"M3U", m3uExtensions, parseM3uText, EntrySpelling::UriReferences,
      "one entry per line; lines that start with \"#\" are comments",
-     "audio/x-mpegurl;application/vnd.apple.mpegurl;", parseM3uTextWithDetails, writeM3uText},
+     "audio/x-mpegurl;application/vnd.apple.mpegurl;", parseM3uTextWithDetails, writeM3uText, false},
     {"XSPF", xspfExtensions, parseXspfText, EntrySpelling::UriReferences,
      "an XML playlist: the location of each track", "application/xspf+xml;", parseXspfTextWithDetails,
-     writeXspfText},
+     writeXspfText, true},
 };
 
 } // namespace

@@ -1,14 +1,17 @@
 #include "run/copyrun.h"
 
 #include "copy/filecopy.h"
+#include "copy/folderlock.h"
 #include "fs/paths.h"
 #include "fs/syscalls.h"
 #include "lookup/destinationfolder.h"
 #include "lookup/entryresolver.h"
+#include "lookup/entrytext.h"
 #include "names/stickname.h"
 #include "playlist/entrylist.h"
 #include "playlist/playlistfile.h"
 #include "run/destinationnames.h"
+#include "run/entrylog.h"
 #include "run/logtext.h"
 #include "run/playlistwriting.h"
 #include "run/runmessages.h"
@@ -20,6 +23,8 @@
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace carrytune {
@@ -64,21 +69,39 @@ private:
 class CopyRun {
 public:
     CopyRun(RunStart& start, const CopyRunHooks& hooks, const RunOptions& options, DestinationNames& names)
-        : m_start(start), m_hooks(hooks), m_options(options), m_names(names) {
+        : m_start(start), m_hooks(hooks), m_options(options), m_names(names),
+          m_log([this](const std::string& line) { m_hooks.log(line); }) {
         m_copier.writeBehind().setWaitHook([this](bool waiting) { return deviceWait(waiting); });
+        m_copier.setPublishedHook(
+            [this](std::size_t index, const Expected<void>& outcome) { published(index, outcome); });
     }
 
     Expected<RunReport> run();
 
 private:
-    // One entry: found (copied or there already), an error (logged), or a stop in the middle of a copy.
-    enum class Outcome { Found, Error, Interrupted };
+    // One entry: found (copied or there already), an error (logged), a stop in the middle of a copy, or a
+    // copy held for its name, whose outcome comes later (see published()).
+    enum class Outcome { Found, Error, Interrupted, Later };
+    // A held copy's entry: what its outcome needs.
+    struct HeldCopy {
+        std::string name;
+        std::string source;
+        std::optional<FileId> file; // the source's, when the names needed it
+    };
 
     // Reads the playlist; a failure is why the run can't start, a stop ends it at once.
     Expected<void> readList();
     void loop();
     std::optional<std::string> resolve(std::size_t index);
     Outcome copy(std::size_t index, const std::string& source);
+    bool leaveFolderFor(const std::string& path);
+    bool useFolder(int destDir);
+    Outcome write(std::size_t index, const std::string& name, const std::string& source, int destDir,
+                  const std::optional<FileId>& file);
+    void published(std::size_t index, const Expected<void>& outcome);
+    Outcome copied(std::size_t index, const std::string& name, const std::string& source,
+                   const Expected<void>& outcome, const std::optional<FileId>& file);
+    void count(Outcome outcome);
     Outcome nameTaken(std::size_t index, const std::string& source, std::size_t earlier);
     void finish();
 
@@ -101,9 +124,14 @@ private:
             m_hooks.progress(m_progress);
         }
     }
-    // Every line goes out through here, with control characters shown escaped (see logtext.h).
-    void log(const std::string& line) const { m_hooks.log(escapeControls(line)); }
+    // Every line goes out through here, with control characters shown escaped (see logtext.h), in the order
+    // of the entries it is about (see entrylog.h).
+    void log(const std::string& line) { m_log.add(m_current, escapeControls(line)); }
     bool stopRequested() const { return m_hooks.stopRequested && m_hooks.stopRequested(); }
+    // The entry as the log shows it (see entrytext.h).
+    std::string shown(std::size_t index) const {
+        return displayedEntry(m_list[index], m_start.kind->spelling, m_codePage ? &*m_codePage : nullptr);
+    }
 
     std::string destination() const {
         return m_hooks.destination ? m_hooks.destination() : m_start.destination;
@@ -118,10 +146,16 @@ private:
     std::string m_placedPath;
     RunReport m_report;
     EntryList m_list;
+    std::optional<CodePage> m_codePage; // the playlist's, when its text is in one
     std::optional<EntryResolver> m_resolver;
     FileCopier m_copier;
     DestinationFolder m_destination;
+    FolderLock m_lock;                  // of the folder the run uses now
+    std::optional<FileId> m_usedFolder; // which that is
     FlushList m_flushList;
+    EntryLog m_log;
+    std::size_t m_current = EntryLog::noEntry;              // the entry the lines logged now are about
+    std::unordered_map<std::size_t, HeldCopy> m_heldCopies; // by entry
     RunProgress m_progress;
     std::chrono::steady_clock::time_point m_waitStarted; // of the wait under way or the last one
     std::chrono::steady_clock::time_point m_waitEnded;
@@ -139,6 +173,12 @@ Expected<RunReport> CopyRun::run() {
         }
         finish();
     } catch (const std::exception& error) {
+        m_current = EntryLog::noEntry;
+        try { // the copies held for their names get them, if the system still can
+            m_copier.publishHeld();
+        } catch (const std::exception&) {
+        }
+        m_log.flush();
         m_report.ending = RunReport::Ending::Failed;
         m_report.entries = m_list.size();
         log(messages::summary(m_report.found, m_report.entries));
@@ -148,11 +188,18 @@ Expected<RunReport> CopyRun::run() {
 }
 
 Expected<void> CopyRun::readList() {
+    const std::string musicFolder = absolutePath(m_options.musicFolder);
+    if (!musicFolder.empty() && !directoryExists(musicFolder)) {
+        return fail(
+            Failure::of(Failure::Kind::NotAFolder, messages::musicFolderNotAFolder(m_options.musicFolder)));
+    }
     // Titles and durations are read only for a playlist to be written: they cost memory and time otherwise.
-    const ParseText parse = m_options.writePlaylist == PlaylistWriting::None ? m_start.kind->parse
-                                                                             : m_start.kind->parseWithDetails;
-    auto list =
-        readOpenPlaylist(m_start.playlistFile.get(), m_start.playlistStat, parse, m_hooks.stopRequested);
+    PlaylistKind kind = *m_start.kind;
+    if (m_options.writePlaylist != PlaylistWriting::None) {
+        kind.parse = kind.parseWithDetails;
+    }
+    auto list = readPlaylist(m_start.playlistFile.get(), m_start.playlistStat, kind, m_options.codePage,
+                             m_hooks.stopRequested);
     m_start.playlistFile.reset();
     if (!list) {
         if (!list.error().isStop()) {
@@ -160,8 +207,15 @@ Expected<void> CopyRun::readList() {
         }
         return fail(std::move(list.error()));
     }
-    m_list = std::move(*list);
+    m_list = std::move(list->entries);
     m_resolver.emplace(m_start.playlistFolder.get(), m_start.kind->spelling);
+    m_resolver->lookBelow(musicFolder);
+    if (!list->codePage.empty()) {
+        if (auto codePage = CodePage::open(list->codePage)) {
+            m_codePage = std::move(*codePage);
+            m_resolver->readEntriesIn(*m_codePage);
+        }
+    }
     m_progress = {};
     m_progress.entries = m_list.size();
     m_names.startPlaylist(m_list.size());
@@ -170,8 +224,9 @@ Expected<void> CopyRun::readList() {
 }
 
 void CopyRun::loop() {
-    const std::size_t count = m_list.size();
-    for (std::size_t index = 0; index < count; ++index) {
+    const std::size_t entries = m_list.size();
+    for (std::size_t index = 0; index < entries; ++index) {
+        m_current = index;
         Outcome outcome = Outcome::Interrupted;
         if (!stopRequested()) {
             const auto source = resolve(index);
@@ -181,30 +236,50 @@ void CopyRun::loop() {
             m_report.ending = RunReport::Ending::Stopped;
             return;
         }
-        ++(outcome == Outcome::Found ? m_report.found : m_report.errors);
+        count(outcome);
         entryDone(index);
+    }
+}
+
+void CopyRun::count(Outcome outcome) {
+    if (outcome == Outcome::Found || outcome == Outcome::Error) {
+        ++(outcome == Outcome::Found ? m_report.found : m_report.errors);
     }
 }
 
 // The path of the file the entry names; nothing (and the entry logged) when it names none.
 std::optional<std::string> CopyRun::resolve(std::size_t index) {
+    if (m_list.cut(index)) {
+        log(messages::entryTooLong(m_list[index]));
+        return std::nullopt;
+    }
     auto source = m_resolver->resolve(m_list[index]);
     if (!source) {
-        log(messages::missingEntry(m_list[index]));
+        log(messages::missingEntry(shown(index)));
     }
     return source;
 }
 
 // Copies the entry's file into the destination under the file's own name, unless that name is taken.
 CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
-    const std::string_view entry = m_list[index];
-    const auto destDir = m_destination.open(destination());
+    const std::string path = destination();
+    if (!leaveFolderFor(path)) {
+        return Outcome::Interrupted;
+    }
+    const auto destDir = m_destination.open(path);
     if (!destDir) {
-        log(messages::failedEntry(entry, destDir.error().text));
+        log(messages::failedEntry(shown(index), destDir.error().text));
         return Outcome::Error;
+    }
+    if (!useFolder(*destDir)) {
+        return Outcome::Interrupted;
     }
     std::optional<FileId> file;
     const std::string name = destinationName(index, source, file);
+    // An earlier entry's copy waits for this very name: its outcome decides this one's.
+    if (m_copier.holding(name) && !m_copier.publishHeld()) {
+        return Outcome::Interrupted;
+    }
     const auto holder = m_destination.holder(name);
     if (holder.kind == DestinationFolder::Holder::Kind::Other) {
         return foundThere(index, name, file);
@@ -216,20 +291,89 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
         }
         return outcome;
     }
-    const auto copied =
-        m_copier.copy(m_start.playlistFolder.get(), source, *destDir, m_destination.id(), name,
-                      [this](std::uint64_t done, std::uint64_t total) { return copyProgress(done, total); });
-    if (!copied && copied.error().isStop()) {
+    return write(index, name, source, *destDir, file);
+}
+
+// Writes the entry's copy. Its outcome is known at once, or Later where the copy is held for its name.
+CopyRun::Outcome CopyRun::write(std::size_t index, const std::string& name, const std::string& source,
+                                int destDir, const std::optional<FileId>& file) {
+    m_log.await(index); // before the write: a held copy's outcome may come within it
+    m_heldCopies.emplace(index, HeldCopy{name, source, file});
+    const auto written =
+        m_copier.write(m_start.playlistFolder.get(), source, destDir, m_destination.id(), name, index,
+                       [this](std::uint64_t done, std::uint64_t total) { return copyProgress(done, total); });
+    if (written && *written == FileCopier::Written::Held) {
+        return Outcome::Later;
+    }
+    m_heldCopies.erase(index);
+    const Outcome outcome =
+        copied(index, name, source, written ? Expected<void>{} : fail(written.error()), file);
+    m_log.arrived(index);
+    return outcome;
+}
+
+// The outcome of a copy that was held for its name.
+void CopyRun::published(std::size_t index, const Expected<void>& outcome) {
+    const auto held = m_heldCopies.extract(index);
+    const std::size_t current = std::exchange(m_current, index);
+    count(copied(index, held.mapped().name, held.mapped().source, outcome, held.mapped().file));
+    m_current = current;
+    m_log.arrived(index);
+}
+
+// What a copy's outcome makes of its entry: found once the copy has its name, an error otherwise.
+CopyRun::Outcome CopyRun::copied(std::size_t index, const std::string& name, const std::string& source,
+                                 const Expected<void>& outcome, const std::optional<FileId>& file) {
+    if (!outcome && outcome.error().isStop()) {
         return Outcome::Interrupted;
     }
-    if (!copied) {
-        log(failedCopyLine(index, name, copied.error()));
+    // A name taken meanwhile may be this run's own copy of an earlier entry, where the file system takes the
+    // two names for one ("Track 01.mp3", "track 01.mp3" on exFAT).
+    if (!outcome && outcome.error().kind == Failure::Kind::System && outcome.error().error == EEXIST) {
+        if (const auto holder = m_destination.holder(name);
+            holder.kind == DestinationFolder::Holder::Kind::Made) {
+            const Outcome taken = nameTaken(index, source, holder.entry);
+            if (taken == Outcome::Found) {
+                placed(index, name, file);
+            }
+            return taken;
+        }
+    }
+    if (!outcome) {
+        log(failedCopyLine(index, name, outcome.error()));
         return Outcome::Error;
     }
     m_destination.addMade(name, index);
     placed(index, name, file);
     m_flushList.add(m_destination.device(), m_destination.path());
     return Outcome::Found;
+}
+
+// Before the destination changes (a folder chosen in the window meanwhile), the copies held for the folder
+// left get their names, while the run still holds it. False when a stop ended a wait.
+bool CopyRun::leaveFolderFor(const std::string& path) {
+    return path == m_destination.path() || m_copier.publishHeld();
+}
+
+// Takes the open destination folder for this run, unless it has it already: waits while another run copies
+// there (see folderlock.h), then clears away what killed runs left there. False when a stop ended the wait.
+bool CopyRun::useFolder(int destDir) {
+    if (m_usedFolder && *m_usedFolder == m_destination.id()) {
+        return true;
+    }
+    m_lock.release();
+    auto lock = FolderLock::take(
+        destDir, [this] { log(messages::waitingForFolder(m_destination.path())); },
+        [this] { return stopRequested(); });
+    if (!lock && lock.error().isStop()) {
+        return false;
+    }
+    if (lock) { // else the folder could not be opened again to lock it: the copies will say why
+        m_lock = std::move(*lock);
+    }
+    m_usedFolder = m_destination.id();
+    m_copier.useFolder(destDir, m_destination.id());
+    return true;
 }
 
 // An entry whose name this run has already made a file under, for the earlier entry: found when that is the
@@ -243,24 +387,30 @@ CopyRun::Outcome CopyRun::nameTaken(std::size_t index, const std::string& source
     if (file && earlierSource && file == m_resolver->identify(*earlierSource)) {
         return Outcome::Found;
     }
-    log(messages::nameTaken(m_list[index], m_list[earlier]));
+    log(messages::nameTaken(shown(index), shown(earlier)));
     return Outcome::Error;
 }
 
 // Settles what was copied and logs the summary line, and after a stop the stopped line.
 void CopyRun::finish() {
-    // A stopped run flushes nothing: what was copied is complete, and a stop means "stop now". The same holds
-    // for a stop while the flush waits.
+    m_current = EntryLog::noEntry;
+    // Copies held for their names get them, after a stop too: what they wait for is within the bound.
+    if (!m_copier.publishHeld() && m_report.ending == RunReport::Ending::Finished) {
+        m_report.ending = RunReport::Ending::StoppedWhileFlushing;
+    }
     // A stopped run writes no playlist: a stop means "stop now", and a playlist of this program's there
-    // before is left as it was, naming only files that are there.
+    // before is left as it was, naming only files that are there. Written once every copy has its name.
     if (m_report.ending == RunReport::Ending::Finished) {
         writePlaylist();
     }
+    // A stopped run flushes nothing more: what was copied is complete, and a stop means "stop now". The same
+    // holds for a stop while the flush waits.
     if (m_report.ending == RunReport::Ending::Finished &&
         !m_flushList.flush(
             m_copier.writeBehind(), [this](const std::string& line) { log(line); }, m_report.errors)) {
         m_report.ending = RunReport::Ending::StoppedWhileFlushing;
     }
+    m_log.flush();
     m_report.entries = m_list.size();
     log(messages::summary(m_report.found, m_report.entries));
     if (m_report.ending != RunReport::Ending::Finished) {

@@ -47,6 +47,11 @@ std::string DestinationNames::nameFor(const FileId& folder, const std::optional<
     if (m_safeNames && file) {
         name = here.unique.claim(*file, name);
     }
+    // Taken at once, not when the copy gets its name: a copy may be held for its name (see filecopy.h) while
+    // the same file is named again, and must not then be copied twice under two positions.
+    if (file) {
+        here.nameOf.try_emplace(*file, name);
+    }
     return name;
 }
 

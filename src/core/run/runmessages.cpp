@@ -2,6 +2,8 @@
 
 #include "playlist/playlistkind.h"
 
+#include <algorithm>
+
 namespace carrytune::messages {
 namespace {
 
@@ -21,6 +23,15 @@ std::string missingEntry(std::string_view entry) {
 
 std::string failedEntry(std::string_view entry, std::string_view reason) {
     return concat({"Err: ", entry, " (", reason, ")"});
+}
+
+std::string entryTooLong(std::string_view entry) {
+    // The first 64 bytes, not cutting a UTF-8 character in two.
+    std::size_t shown = std::min<std::size_t>(entry.size(), 64);
+    while (shown > 0 && shown < entry.size() && (static_cast<unsigned char>(entry[shown]) & 0xC0) == 0x80) {
+        --shown;
+    }
+    return concat({"Err: ", entry.substr(0, shown), "\xE2\x80\xA6 (longer than any path)"});
 }
 
 std::string nameTaken(std::string_view entry, std::string_view earlier) {
@@ -48,6 +59,10 @@ std::string playlistNotOurs() {
 std::string leftOutOfPlaylist(std::string_view entry, std::string_view playlist) {
     return concat({"Err: ", entry, " (left out of the written playlist ", playlist,
                    ": its name can't be written in that kind of playlist)"});
+}
+
+std::string waitingForFolder(std::string_view folder) {
+    return concat({"Waiting for another run copying into ", folder, " to end\xE2\x80\xA6"});
 }
 
 std::string summary(std::size_t found, std::size_t entries) {
@@ -78,6 +93,10 @@ std::string unreadablePlaylist(std::string_view playlist, std::string_view reaso
 
 std::string destinationNotAFolder(std::string_view destination) {
     return concat({"destination is not a folder: ", destination});
+}
+
+std::string musicFolderNotAFolder(std::string_view folder) {
+    return concat({"music folder is not a folder: ", folder});
 }
 
 } // namespace carrytune::messages

@@ -13,6 +13,8 @@ namespace carrytune::messages {
 std::string missingEntry(std::string_view entry);
 // "Err: ENTRY (REASON)": an entry whose file could not be copied.
 std::string failedEntry(std::string_view entry, std::string_view reason);
+// "Err: BEGINNING… (longer than any path)": an entry too long to name a file, shown by its first bytes.
+std::string entryTooLong(std::string_view entry);
 // "Err: ENTRY (name taken by the file of an earlier entry: EARLIER)".
 std::string nameTaken(std::string_view entry, std::string_view earlier);
 // "Err: FOLDER (REASON)": what was copied into the folder could not be flushed to its device.
@@ -26,6 +28,8 @@ std::string playlistNotWritten(std::string_view name, std::string_view reason);
 std::string playlistNotOurs();
 // "Err: ENTRY (left out of the written playlist NAME: ...)": a name the playlist's kind can't hold.
 std::string leftOutOfPlaylist(std::string_view entry, std::string_view playlist);
+// "Waiting for another run copying into FOLDER to end...": another run holds the folder; this one waits.
+std::string waitingForFolder(std::string_view folder);
 // The closing line, in Russian by design: "Всего <found> файлов из <entries>" ("found of entries files").
 std::string summary(std::size_t found, std::size_t entries);
 // The line after the summary of a run stopped before its end; whileFlushing: after its last entry, while the
@@ -37,5 +41,6 @@ std::string noSuchPlaylist(std::string_view playlist);
 std::string unknownKind(std::string_view playlist); // lists the extensions read
 std::string unreadablePlaylist(std::string_view playlist, std::string_view reason);
 std::string destinationNotAFolder(std::string_view destination);
+std::string musicFolderNotAFolder(std::string_view folder);
 
 } // namespace carrytune::messages

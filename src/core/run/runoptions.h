@@ -3,6 +3,8 @@
 // with the defaults does what a run has always done. Both programs fill it, the command line from its
 // options, the window from its settings.
 
+#include <string>
+
 namespace carrytune {
 
 // Which playlist a run writes into the destination after its copies (see playlistwriting.h).
@@ -13,6 +15,15 @@ enum class PlaylistWriting {
 };
 
 struct RunOptions {
+    // The legacy code page the playlist is written in, as iconv names it ("CP1251", "KOI8-R"), instead of the
+    // one found from its text; a name of UTF-8 asks for none. A playlist with a byte order mark is Unicode
+    // whatever this says. Empty: found from the text (see docs/codepages.md).
+    std::string codePage;
+    // A folder holding the content of the Windows drive or share the playlist's entries name
+    // ("E:\Music\a.mp3"
+    // -> MUSICFOLDER/Music/a.mp3), looked in after the folders above the playlist. Empty: none.
+    std::string musicFolder;
+
     // Playlist writing, destination names and folders (see playlistwriting.h, destinationnames.h).
     PlaylistWriting writePlaylist = PlaylistWriting::None;
     bool number = false;            // "01 - name.mp3": names in playlist order

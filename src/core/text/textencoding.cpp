@@ -53,6 +53,11 @@ std::string utf16ToUtf8(std::string_view data, bool bigEndian, StopCheck& stop) 
 
 } // namespace
 
+bool hasByteOrderMark(std::string_view bytes) {
+    return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
+           bytes.starts_with("\xEF\xBB\xBF");
+}
+
 std::string_view playlistText(std::string& bytes, StopCheck& stop) {
     const std::string_view view(bytes);
     if (view.starts_with("\xFF\xFE") || view.starts_with("\xFE\xFF")) {

@@ -22,4 +22,7 @@ std::string_view playlistText(std::string& bytes, StopCheck& stop);
 // The same without a stop.
 std::string_view playlistText(std::string& bytes);
 
+// True when bytes start with a byte order mark, UTF-16 or UTF-8: their text is Unicode, in no code page.
+bool hasByteOrderMark(std::string_view bytes);
+
 } // namespace carrytune

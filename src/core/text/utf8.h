@@ -1,5 +1,5 @@
 #pragma once
-// Writing a Unicode code point as UTF-8, and reading one back.
+// Writing a Unicode code point as UTF-8, reading one back, and telling UTF-8 text from other bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -81,5 +81,9 @@ inline Utf8Char decodeUtf8(std::string_view text, std::size_t at) {
     }
     return {cp, length};
 }
+
+// True when text is UTF-8: every sequence well formed, none overlong, no surrogate, nothing past U+10FFFF.
+// ASCII is UTF-8; "\xC3\xA9" is; "\xE9" and "\xC0\xAF" are not.
+bool isUtf8(std::string_view text);
 
 } // namespace carrytune

@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace carrytune;
@@ -342,32 +343,51 @@ TEST(filecopy_test, NamesTheDestinationRefusesAreReportedAsSuch) {
     EXPECT_NE(failureText(result), nameRefusedReason);
 }
 
-// Where a run was killed mid-copy its temporary file stays; the next copy into that folder removes it, but
-// never the live temporary file of another run copying there now (it holds a lock on it).
+// Where a run was killed mid-copy its temporary file stays, in the destination's temporary folder; the next
+// copy into that folder removes it, but never the live temporary file of another run copying there now (it
+// holds a lock on it), nor anything that is not ours: a file of another name there, or a user's file named
+// like our temporaries anywhere else. The temporary folder goes once nothing is left in it.
 class OnEachFileSystem : public ::testing::TestWithParam<MountCase> {};
 
-TEST_P(OnEachFileSystem, LeftoverTemporariesAreRemovedButLiveOnesAreNot) {
+TEST_P(OnEachFileSystem, LeftoverTemporariesAreRemovedButLiveOnesAndOthersAreNot) {
     const Destination mount(GetParam());
     if (!mount.available()) {
         GTEST_SKIP() << mount.why();
     }
     test::TempDir source;
     test::writeFile(source / "a.mp3", test::noiseBytes(50'000, 13));
-    const std::string dest = mount.path();
     const std::string stale = ".carrytune-0123456789abcdef.part", live = ".carrytune-fedcba9876543210.part";
-    test::writeFile(dest + "/" + stale, "cut short");
-    test::writeFile(dest + "/" + live, "being written");
-    test::writeFile(dest + "/.carrytune-notours.part", "kept");
-    test::writeFile(dest + "/x.part", "kept");
-    const UniqueFd liveFd(::open((dest + "/" + live).c_str(), O_RDONLY | O_CLOEXEC));
-    ASSERT_EQ(::flock(liveFd.get(), LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+    struct Case {
+        const char* what;
+        bool withLive;
+        std::vector<std::string> kept; // in the temporary folder
+    };
+    for (const auto& c : {Case{"stale and live", true, {live, ".carrytune-notours.part", "x.part"}},
+                          Case{"stale only", false, {}}}) {
+        const std::string dest = mount.path() + "/" + (c.withLive ? "one" : "two");
+        const std::string temporaries = dest + "/" + temporaryFolderName;
+        test::writeFile(temporaries + "/" + stale, "cut short");
+        test::writeFile(dest + "/" + stale, "a user's file of that name"); // not in our folder
+        UniqueFd liveFd;
+        if (c.withLive) {
+            test::writeFile(temporaries + "/" + live, "being written");
+            test::writeFile(temporaries + "/.carrytune-notours.part", "kept");
+            test::writeFile(temporaries + "/x.part", "kept");
+            liveFd = UniqueFd(::open((temporaries + "/" + live).c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(liveFd.get(), LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+        }
 
-    const auto result = copyInto(source / "a.mp3", dest, "a.mp3");
-    ASSERT_TRUE(result) << result.error().text;
-    EXPECT_EQ(test::listFolder(dest),
-              (std::vector<std::string>{".carrytune-fedcba9876543210.part", ".carrytune-notours.part",
-                                        "a.mp3", "x.part"}));
-    EXPECT_EQ(test::readFile(dest + "/" + live), "being written");
+        const auto result = copyInto(source / "a.mp3", dest, "a.mp3");
+        ASSERT_TRUE(result) << result.error().text;
+        std::vector<std::string> inDest{stale, "a.mp3"};
+        if (!c.kept.empty()) {
+            inDest.insert(inDest.begin() + 1, temporaryFolderName);
+            EXPECT_EQ(test::listFolder(temporaries), c.kept) << c.what;
+            EXPECT_EQ(test::readFile(temporaries + "/" + live), "being written") << c.what;
+        }
+        EXPECT_EQ(test::listFolder(dest), inDest) << c.what;
+        EXPECT_EQ(test::readFile(dest + "/" + stale), "a user's file of that name") << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -386,7 +406,7 @@ TEST_P(OnEachFileSystem, ASourceThatChangesMidCopyFailsTheCopy) {
     }
     test::TempDir source;
     const std::string song = source / "song.mp3";
-    const std::size_t size = 3 * DataCopier::bufferSize;
+    static constexpr std::size_t size = 3 * DataCopier::bufferSize;
     struct Change {
         const char* what;
         void (*apply)(const std::string& path);
@@ -399,9 +419,24 @@ TEST_P(OnEachFileSystem, ASourceThatChangesMidCopyFailsTheCopy) {
                     [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 4 << 20), 0); }},
              Change{"rewritten",
                     [](const std::string& path) { test::setModificationTime(path, 1'600'000'000); }},
+             // as tag editors do: the same size, and the modification time put back
+             Change{"rewritten in place, its time put back",
+                    [](const std::string& path) {
+                        const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+                        ASSERT_EQ(::pwrite(fd.get(), "ID3", 3, 0), 3);
+                        test::setModificationTime(path, 1'500'000'000);
+                    }},
+             Change{"replaced under its name",
+                    [](const std::string& path) {
+                        test::writeFile(path + ".new", test::noiseBytes(size, 15));
+                        test::setModificationTime(path + ".new", 1'500'000'000);
+                        ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+                    }},
          }) {
         test::writeFile(song, test::noiseBytes(size, 14));
         test::setModificationTime(song, 1'500'000'000);
+        // A change made within the same tick of the file system's clock would keep the change time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         bool changed = false;
         const auto result =
             copyInto(song, dest.path(), "song.mp3", nullptr, [&](std::uint64_t, std::uint64_t) {
@@ -415,6 +450,30 @@ TEST_P(OnEachFileSystem, ASourceThatChangesMidCopyFailsTheCopy) {
         EXPECT_TRUE(failedAs(result, Kind::SourceChanged)) << c.what;
         EXPECT_TRUE(test::listFolder(dest.path()).empty()) << c.what;
     }
+}
+
+// A file that grows while it is copied is read no further than the size it had when it was opened: a source
+// that never ends (a log being written, a pseudo-file) must not be copied until the disk is full.
+TEST(filecopy_test, ASourceIsReadNoFurtherThanItsSizeAtTheStart) {
+    test::TempDir source, dest;
+    const std::string song = source / "song.mp3";
+    const std::size_t size = 2 * DataCopier::bufferSize + 5; // the last chunk would ask for more
+    test::writeFile(song, test::noiseBytes(size, 16));
+    std::uint64_t furthest = 0;
+    int grown = 0;
+    const auto result =
+        copyInto(song, dest.path(), "song.mp3", nullptr, [&](std::uint64_t done, std::uint64_t) {
+            furthest = std::max(furthest, done);
+            if (grown++ < 8) { // grows by a chunk at each chunk copied
+                const UniqueFd fd(::open(song.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+                const std::string more = test::noiseBytes(DataCopier::bufferSize, 17);
+                EXPECT_EQ(::write(fd.get(), more.data(), more.size()), static_cast<ssize_t>(more.size()));
+            }
+            return true;
+        });
+    EXPECT_TRUE(failedAs(result, Kind::SourceChanged)) << failureText(result);
+    EXPECT_LE(furthest, size);
+    EXPECT_TRUE(test::listFolder(dest.path()).empty());
 }
 
 // Out of space mid-file and then unable to remove the temporary file: a second fault in the clean-up must
@@ -458,7 +517,8 @@ TEST_P(ASecondFault, InTheCleanUpLeavesNothingUnderTheFinalName) {
         const auto result = copyInto(source / "big.mp3", dest.path(), "big.mp3");
         EXPECT_EQ(failureText(result), "No space left on device");
     }
-    const auto left = test::listFolder(dest.path());
+    EXPECT_EQ(test::listFolder(dest.path()), std::vector<std::string>{temporaryFolderName});
+    const auto left = test::listFolder(dest.path() + "/" + temporaryFolderName);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_TRUE(isTemporaryName(left[0])) << left[0];
 

@@ -31,13 +31,17 @@ struct Event {
     Kind kind;
     std::uint64_t offset = 0;
     std::uint64_t length = 0;
-    bool named = false; // the copy had its final name when the call was made
+    bool named = false;    // the (first) copy had its final name when the call was made
+    std::size_t names = 0; // how many of the copies had their final names then
 };
 
 // Records the data written and the calls that push it to the device; fails the waits it is told to.
 class Recorder {
 public:
-    explicit Recorder(std::string finalPath = {}) : m_finalPath(std::move(finalPath)) {
+    explicit Recorder(std::string finalPath = {})
+        : Recorder(finalPath.empty() ? std::vector<std::string>{} : std::vector<std::string>{finalPath}) {}
+    // Watches the final paths of several copies, named in that order.
+    explicit Recorder(std::vector<std::string> finalPaths) : m_finalPaths(std::move(finalPaths)) {
         current = this;
         auto& calls = m_seam.calls();
         calls.copyFileRange = [](int in, int out, std::size_t size) -> ssize_t {
@@ -114,15 +118,18 @@ private:
     // Keeps errno: the call recorded may have just failed.
     void add(Event::Kind kind, std::uint64_t offset, std::uint64_t length) {
         const int error = errno;
-        struct stat st {};
-        const bool named = !m_finalPath.empty() && ::stat(m_finalPath.c_str(), &st) == 0;
-        events.push_back({kind, offset, length, named});
+        std::size_t names = 0;
+        for (const auto& path : m_finalPaths) {
+            struct stat st {};
+            names += ::stat(path.c_str(), &st) == 0 ? 1 : 0;
+        }
+        events.push_back({kind, offset, length, names > 0, names});
         errno = error;
     }
 
     static inline Recorder* current = nullptr;
     test::SysCallSeam m_seam;
-    std::string m_finalPath;
+    std::vector<std::string> m_finalPaths;
     int waits = 0;
 };
 
@@ -237,7 +244,8 @@ TEST_P(ALargeFile, KeepsWhatIsPendingWithinTheBound) {
         }
         EXPECT_EQ(next, size);
         EXPECT_EQ(waited, started);
-        EXPECT_EQ(recorder.count(Event::Kind::SyncFs), 1u);
+        // one before the name (where the data lies, the file's size and blocks), one for the name
+        EXPECT_EQ(recorder.count(Event::Kind::SyncFs), 2u);
     } else {
         EXPECT_EQ(recorder.count(Event::Kind::Start) + recorder.count(Event::Kind::Wait), 0u)
             << "sync_file_range can't reach the device under FUSE";
@@ -253,39 +261,77 @@ INSTANTIATE_TEST_SUITE_P(
                       FileSystemCase{"Tmpfs", [] { return test::TestMount::tmpfs(32 << 20); }, Method::None}),
     test::CaseName());
 
-// Many small files on a fast disk must not pay a flush each: one syncfs takes them every bound's worth.
-TEST(writebehind_test, SmallFilesCostNoCallOfTheirOwn) {
+// Many small files on a fast disk must not pay a flush each: they are held for their names, and one syncfs
+// takes their data to the device every bound's worth, another their names. And no file has its name before a
+// syncfs after its data: a stick pulled out once names were written used to hold the files empty, their data
+// not written yet (ext4 writes names within 5 s, delayed data up to 30 s later).
+TEST(writebehind_test, SmallFilesAreNamedInBatchesOnceTheirDataIsOnTheDevice) {
     test::TempDir source, dest;
     if (const auto why = whyNoRanges(dest.path()); !why.empty()) {
         GTEST_SKIP() << why;
     }
     const std::size_t files = 40, size = 100'000;
+    std::vector<std::string> finalPaths;
     for (std::size_t i = 0; i < files; ++i) {
         test::writeFile(source / ("t" + std::to_string(i)), test::noiseBytes(size, static_cast<unsigned>(i)));
+        finalPaths.push_back(dest / ("t" + std::to_string(i)));
     }
     FileCopier copier(fixedBound(MiB));
+    std::vector<std::pair<std::size_t, std::string>> outcomes;
+    copier.setPublishedHook([&](std::size_t token, const Expected<void>& outcome) {
+        outcomes.emplace_back(token, failureText(outcome));
+    });
     const auto dir = openFolder(dest.path());
-    Recorder recorder;
+    struct stat folder {};
+    ASSERT_EQ(::fstat(dir.get(), &folder), 0);
+    Recorder recorder(finalPaths);
     for (std::size_t i = 0; i < files; ++i) {
         const std::string name = "t" + std::to_string(i);
-        ASSERT_EQ(failureText(copier.copy(AT_FDCWD, source / name, dir.get(), name)), "") << name;
+        const auto written =
+            copier.write(AT_FDCWD, source / name, dir.get(), {folder.st_dev, folder.st_ino}, name, i);
+        ASSERT_TRUE(written) << name << ": " << written.error().text;
     }
+    EXPECT_TRUE(copier.publishHeld());
     const auto settled = copier.writeBehind().settle(deviceOf(dest.path()));
     ASSERT_TRUE(settled) << settled.error().text;
     if (recorder.bytesWritten() == 0) {
         GTEST_SKIP() << "the file system cloned the files: no data was written";
     }
+    std::vector<std::pair<std::size_t, std::string>> expected;
+    for (std::size_t i = 0; i < files; ++i) {
+        expected.emplace_back(i, "");
+        EXPECT_TRUE(test::readFile(finalPaths[i]) == test::readFile(source / ("t" + std::to_string(i))));
+    }
+    EXPECT_EQ(outcomes, expected) << "each outcome, in the order written";
     EXPECT_LE(recorder.mostPendingBeforeAWrite(), MiB);
-    // 4 MB in all: a settling (start, wait, syncfs) per MiB at most, and the last syncfs.
+    // 4 MB in all: per MiB at most a settle of the data and one of the names, and the last syncfs.
     const std::size_t calls = recorder.events.size() - recorder.count(Event::Kind::Write);
     EXPECT_GE(recorder.count(Event::Kind::SyncFs), 4u);
-    EXPECT_LE(calls, 3 * (files * size / MiB) + 1);
+    EXPECT_LE(calls, 2 * (files * size / MiB + 1) + 1);
     EXPECT_EQ(copier.writeBehind().pending(deviceOf(dest.path())), 0u);
+    // File k's data is its one write (the k-th); until the first syncfs after it, it has no name.
+    const auto& events = recorder.events;
+    std::size_t file = 0;
+    for (std::size_t e = 0; e < events.size(); ++e) {
+        if (events[e].kind != Event::Kind::Write) {
+            continue;
+        }
+        std::size_t settle = e;
+        while (settle < events.size() && events[settle].kind != Event::Kind::SyncFs) {
+            ++settle;
+        }
+        for (std::size_t before = e; before < std::min(settle + 1, events.size()); ++before) {
+            EXPECT_LE(events[before].names, file)
+                << "file " << file << " named before a syncfs after its data";
+        }
+        ++file;
+    }
+    EXPECT_EQ(file, files);
 }
 
-// A device that fails a write back: the file being written fails with the error and leaves nothing; a file
-// written earlier, already named, is not the one copying now, and the error is reported for the device at
-// the end instead.
+// A device that fails a write back: the file whose data the failed wait was for fails with the error and
+// leaves nothing, whether it is the file being written (a step of it, waited for to keep within the bound) or
+// a file written whole and held for its name (its data's settle); the other file is copied.
 TEST(writebehind_test, AFailedWaitFailsTheFileItWaitedFor) {
     test::TempDir source;
     test::writeFile(source / "first.flac", test::noiseBytes(2 * MiB, 2));
@@ -294,12 +340,13 @@ TEST(writebehind_test, AFailedWaitFailsTheFileItWaitedFor) {
         const char* what;
         int failing; // the wait that fails, from 0
         std::vector<std::string> left;
-        const char* secondReason; // empty: copied
-        int settleError;
+        const char* firstReason; // empty: copied
+        const char* secondReason;
     };
-    // The second file's first write passes the bound: its waits are first for the first file's two steps.
-    for (const auto& c : {Case{"an earlier file's step", 0, {"first.flac", "second.flac"}, "", EIO},
-                          Case{"a step of the file copying", 2, {"first.flac"}, "Input/output error", 0}}) {
+    // The first file's two steps are waited for as it is published; the second's first write past the bound
+    // waits for its own first step.
+    for (const auto& c : {Case{"a step of the file held", 0, {"second.flac"}, "Input/output error", ""},
+                          Case{"a step of the file copying", 2, {"first.flac"}, "", "Input/output error"}}) {
         test::TempDir dest;
         if (const auto why = whyNoRanges(dest.path()); !why.empty()) {
             GTEST_SKIP() << why;
@@ -308,15 +355,16 @@ TEST(writebehind_test, AFailedWaitFailsTheFileItWaitedFor) {
         const auto dir = openFolder(dest.path());
         Recorder recorder;
         recorder.failWait = [failing = c.failing](int n) { return n == failing; };
-        ASSERT_EQ(failureText(copier.copy(AT_FDCWD, source / "first.flac", dir.get(), "first.flac")), "");
+        const auto first = copier.copy(AT_FDCWD, source / "first.flac", dir.get(), "first.flac");
         const auto second = copier.copy(AT_FDCWD, source / "second.flac", dir.get(), "second.flac");
         if (recorder.bytesWritten() == 0) {
             GTEST_SKIP() << "the file system cloned the files: no data was written";
         }
+        EXPECT_EQ(failureText(first), c.firstReason) << c.what;
         EXPECT_EQ(failureText(second), c.secondReason) << c.what;
         EXPECT_EQ(test::listFolder(dest.path()), c.left) << c.what;
         const auto settled = copier.writeBehind().settle(deviceOf(dest.path()));
-        EXPECT_EQ(settled ? 0 : settled.error().error, c.settleError) << c.what;
+        EXPECT_TRUE(settled) << c.what << ": the error was the file's, and reported for it";
     }
 }
 
@@ -337,10 +385,10 @@ TEST(writebehind_test, AStopInsteadOfAWaitLeavesNoPartialFile) {
     EXPECT_TRUE(test::listFolder(dest.path()).empty());
 }
 
-// A file given up before its name (its FileWrite gone unpublished) no longer counts as pending, while a
-// published one does until it is settled; and neither an older FileWrite, replaced by a newer file, nor one
+// A file given up before its name (its FileWrite gone, not kept) no longer counts as pending, while a kept
+// one does until it is settled; and neither an older FileWrite, replaced by a newer file, nor one
 // moved from can give up the file being written now.
-TEST(writebehind_test, AFileWriteGivesItsFileUpUnlessPublished) {
+TEST(writebehind_test, AFileWriteGivesItsFileUpUnlessKept) {
     test::TempDir dest;
     if (const auto why = whyNoRanges(dest.path()); !why.empty()) {
         GTEST_SKIP() << why;
@@ -365,9 +413,10 @@ TEST(writebehind_test, AFileWriteGivesItsFileUpUnlessPublished) {
             auto write = writeBehind.beginFile(a.get(), dir.get(), device);
             ASSERT_TRUE(writeAndTell(a.get(), write, size));
             ASSERT_TRUE(write.endData());
-            write.published();
+            EXPECT_FALSE(write.dataOnDevice()) << "its data not yet settled";
+            write.kept();
         }
-        EXPECT_EQ(writeBehind.pending(device), size) << "published";
+        EXPECT_EQ(writeBehind.pending(device), size) << "kept";
         ASSERT_TRUE(writeBehind.settle(device));
         EXPECT_EQ(writeBehind.pending(device), 0u) << "settled";
     }

@@ -91,3 +91,34 @@ TEST(entrylist_test, EqualityIgnoresDetails) {
     EXPECT_EQ(test::listOf({{"a", "A", 1}}), EntryList{"a"});
     EXPECT_FALSE(test::listOf({{"a", "A", 1}}) == EntryList{"b"});
 }
+
+// An entry longer than any path keeps only its beginning, however it was built, so that a playlist of one
+// huge line costs no more than its text; the entries after it are whole.
+TEST(entrylist_test, AnEntryLongerThanAnyPathKeepsItsBeginning) {
+    const std::size_t longest = EntryList::longestEntry;
+    const std::string huge(3 * longest, 'x');
+    EntryList list;
+    list.push_back(std::string(longest, 'a')); // as long as may be: whole
+    list.push_back(huge);
+    list.push_back("b.mp3");
+    list.push_back("  ");
+    for (int i = 0; i < 4; ++i) {
+        list.appendToLast(std::string(longest / 2, 'y'));
+    }
+    list.keepOfLast(2, longest / 2); // the trim of an XSPF location: still cut
+    for (int i = 0; i < 200; ++i) {  // past a few groups of entries
+        list.push_back(std::to_string(i));
+    }
+
+    ASSERT_EQ(list.size(), 204u);
+    EXPECT_EQ(list[0], std::string(longest, 'a'));
+    EXPECT_FALSE(list.cut(0));
+    EXPECT_EQ(list[1], huge.substr(0, longest));
+    EXPECT_TRUE(list.cut(1));
+    EXPECT_EQ(list[2], "b.mp3");
+    EXPECT_FALSE(list.cut(2));
+    EXPECT_EQ(list[3], std::string(longest / 2, 'y'));
+    EXPECT_TRUE(list.cut(3));
+    EXPECT_EQ(list[203], "199");
+    EXPECT_EQ(list[70], "66");
+}

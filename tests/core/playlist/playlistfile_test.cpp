@@ -1,9 +1,11 @@
 // What every kind of playlist shares: the choice of reader, the text's encoding, the size limit, a stop.
 
+#include "fs/unique_fd.h"
 #include "playlist/playlistfile.h"
 #include "playlist/plsreader.h"
 #include "playlist/wplreader.h"
 #include "tempdir.h"
+#include "text/codepage.h"
 #include "utf16.h"
 
 #include <fcntl.h>
@@ -70,6 +72,28 @@ Expected<EntryList> read(const std::string& path, const StopRequest& stop = {}) 
     return readPlaylistFile(path, kind != nullptr ? kind->parse : playlistKinds().front().parse, stop);
 }
 
+// The playlist at path read with readPlaylist, its kind by its extension.
+Expected<Playlist> readWithCodePage(const std::string& path, std::string_view codePage = {}) {
+    const PlaylistKind* kind = playlistKindOf(path);
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (kind == nullptr || !fd || ::fstat(fd.get(), &st) != 0) {
+        ADD_FAILURE() << "cannot open " << path;
+        return fail(Failure::of(Failure::Kind::Other, "cannot open"));
+    }
+    return readPlaylist(fd.get(), st, *kind, codePage);
+}
+
+// Each entry read in the code page, as UTF-8.
+std::vector<std::string> inUtf8(const Playlist& playlist) {
+    const auto codePage = CodePage::open(playlist.codePage);
+    std::vector<std::string> decoded;
+    for (const auto entry : playlist.entries) {
+        decoded.push_back(codePage ? codePage->toUtf8(entry).value_or("(not text)") : std::string(entry));
+    }
+    return decoded;
+}
+
 } // namespace
 
 // A UTF-16 text (Notepad's "Unicode", some exports of Windows Media Player) reads as its UTF-8 would,
@@ -93,7 +117,8 @@ TEST(playlistfile_test, EveryKindReadsUtf16AndUtf8WithAMark) {
     }
 }
 
-// A playlist written in a legacy code page keeps its bytes: nothing is converted.
+// A playlist written in a legacy code page keeps its bytes, also where its code page is found: an XML
+// playlist's entries are written back in the code page they were read in.
 TEST(playlistfile_test, EveryKindKeepsTheBytesOfALegacyCodePage) {
     const EntryList entries{"\xE9t\xE9.mp3", "\xCF\xF0\xE8\xE2\xE5\xF2.mp3"}; // Latin-1, Windows-1251
     test::TempDir dir;
@@ -103,6 +128,111 @@ TEST(playlistfile_test, EveryKindKeepsTheBytesOfALegacyCodePage) {
         const auto list = read(path);
         ASSERT_TRUE(list) << extension;
         EXPECT_EQ(*list, entries) << extension;
+        const auto withCodePage = readWithCodePage(path);
+        ASSERT_TRUE(withCodePage) << extension;
+        EXPECT_EQ(withCodePage->entries, entries) << extension;
+        EXPECT_FALSE(withCodePage->codePage.empty()) << extension;
+    }
+}
+
+// The fixtures, each in a code page, read as written; their entries read in that code page are the names of
+// the files beside them.
+TEST(playlistfile_test, ReadsTheCodePageOfEachFixture) {
+    const std::string data = CARRYTUNE_TEST_DATA "/codepages/";
+    struct FixtureCase {
+        std::string playlist;
+        std::string codePage;
+        std::vector<std::string> entries; // in UTF-8
+    };
+    for (const auto& c : std::vector<FixtureCase>{
+             {"cp1251.m3u",
+              "WINDOWS-1251",
+              {"Музыка\\Кино - Группа крови.mp3", "Музыка\\Сплин - Выхода нет.mp3"}},
+             {"cp866.m3u", "IBM866", {"Музыка\\ДДТ - Осень.mp3", "Музыка\\Кино - Группа крови.mp3"}},
+             {"koi8r.m3u", "KOI8-R", {"Музыка/Сплин - Выхода нет.mp3", "Музыка/ДДТ - Осень.mp3"}},
+             {"cp1252.pls",
+              "WINDOWS-1252",
+              {"Musique\\Café del Mar - Señor.mp3", "Musique\\Björk - Jóga.mp3"}},
+             {"windows-1251.xspf",
+              "WINDOWS-1251",
+              {"Музыка/Кино - Группа крови.mp3", "Музыка/Сплин%20-%20Выхода%20нет.mp3",
+               "Музыка/ДДТ - Осень.mp3"}}, // "&#1044;" is Д, written back in CP1251
+         }) {
+        const auto read = readWithCodePage(data + c.playlist);
+        ASSERT_TRUE(read) << c.playlist;
+        EXPECT_EQ(read->codePage, c.codePage) << c.playlist;
+        EXPECT_EQ(inUtf8(*read), c.entries) << c.playlist;
+    }
+}
+
+// The code page asked for replaces the one the text shows, and the name of UTF-8 asks for none; a byte order
+// mark still decides, and a code page iconv can't read fails the reading.
+TEST(playlistfile_test, TheCodePageAskedForWinsOverTheTextsButNotOverAMark) {
+    test::TempDir dir;
+    const std::string cp1251 = "\xCA\xE8\xED\xEE.mp3\r\n"; // Кино.mp3
+    struct AskedCase {
+        std::string bytes;
+        std::string asked;
+        std::string codePage; // or the failure's text
+    };
+    for (const auto& c : std::vector<AskedCase>{
+             {cp1251, "", "WINDOWS-1251"},
+             {cp1251, "koi8-r", "KOI8-R"},
+             {cp1251, "UTF-8", ""},
+             {"\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE.mp3\r\n", "cp1251", "CP1251"}, // UTF-8, but as asked
+             {test::utf16("a.mp3\r\n"), "cp1251", ""},
+             {"\xEF\xBB\xBF" + cp1251, "cp1251", ""},
+             {cp1251, "x-bogus", "unknown code page: x-bogus"},
+         }) {
+        test::writeFile(dir / "list.m3u", c.bytes);
+        const auto read = readWithCodePage(dir / "list.m3u", c.asked);
+        EXPECT_EQ(read ? read->codePage : read.error().text, c.codePage) << c.asked;
+    }
+}
+
+// An XML playlist in a code page is parsed as XML; one that holds a character its code page lacks keeps its
+// entries in UTF-8, and one that is not text in its code page, or not well-formed, is scanned as before.
+TEST(playlistfile_test, AnXmlPlaylistInACodePageIsReadAsXml) {
+    test::TempDir dir;
+    const auto xspf = [](const std::string& declaration, const std::string& body) {
+        return declaration + "<playlist xmlns=\"http://xspf.org/ns/0/\"><trackList>" + body +
+               "</trackList></playlist>";
+    };
+    const std::string declared = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>";
+    const std::string kino = "\xCA\xE8\xED\xEE";
+    struct XmlCase {
+        std::string name;
+        std::string bytes;
+        std::string codePage;
+        EntryList entries;
+    };
+    for (const auto& c : std::vector<XmlCase>{
+             // a location in a comment and one in a CDATA section: only a parser tells them apart
+             {"parsed",
+              xspf(declared, "<!-- <track><location>x" + kino +
+                                 "</location></track> -->"
+                                 "<track><location><![CDATA[" +
+                                 kino + "&.mp3]]></location></track>"),
+              "WINDOWS-1251",
+              {kino + "&.mp3"}},
+             {"a character the code page lacks",
+              xspf(declared, "<track><location>" + kino + "&#x4E2D;.mp3</location></track>"),
+              "",
+              {"\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE\xE4\xB8\xAD.mp3"}},
+             {"not text in the code page",
+              xspf(declared, "<track><location>" + kino + "\x98.mp3</location></track>"),
+              "WINDOWS-1251",
+              {kino + "\x98.mp3"}},
+             {"not well-formed",
+              xspf(declared, "<track><location>" + kino + ".mp3</location></track><track>"),
+              "WINDOWS-1251",
+              {kino + ".mp3"}},
+         }) {
+        test::writeFile(dir / "list.xspf", c.bytes);
+        const auto read = readWithCodePage(dir / "list.xspf");
+        ASSERT_TRUE(read) << c.name;
+        EXPECT_EQ(read->codePage, c.codePage) << c.name;
+        EXPECT_EQ(read->entries, c.entries) << c.name;
     }
 }
 

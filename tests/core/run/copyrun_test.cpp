@@ -188,14 +188,36 @@ TEST(copyrun_test, FindsTheFileEachSpellingOfAnEntryMeans) {
         test::removeTree(f.dest);
         test::makeFolders(f.dest);
         const auto run = runInto(playlist, f.dest);
-        EXPECT_EQ(run.log, (Lines{"Err: C:\\music\\a.mp3", "Err: \\\\server\\music\\a.mp3",
-                                  "Err: http://server/music/a.mp3", "Err: file://server" + f.music + "/a.mp3",
-                                  "Err: Album%20One/d%20e.mp3", summaryLine(4, 9)}))
+        // the drive and share entries name music/a.mp3 by their paths below the drive or share, found from
+        // the playlist's folder up
+        EXPECT_EQ(run.log,
+                  (Lines{"Err: http://server/music/a.mp3", "Err: Album%20One/d%20e.mp3", summaryLine(7, 9)}))
             << playlist;
-        EXPECT_EQ(test::listFolder(f.dest), (Lines{"b.mp3", "c.ogg", "d e.mp3", "f.mp3"})) << playlist;
+        EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3", "c.ogg", "d e.mp3", "f.mp3"}))
+            << playlist;
+        EXPECT_EQ(test::readFile(f.dest + "/a.mp3"), test::readFile(f.music + "/a.mp3"));
         EXPECT_EQ(test::readFile(f.dest + "/d e.mp3"), test::readFile(f.music + "/Album One/d e.mp3"));
         EXPECT_EQ(test::readFile(f.dest + "/f.mp3"), test::readFile(f.root / "Downloads/f.mp3"));
     }
+}
+
+// A playlist in a code page copies the files its entries name in UTF-8, and the log shows its entries in
+// UTF-8 too: an "Err: " line of mojibake helps nobody.
+TEST(copyrun_test, ReadsAPlaylistInACodePageAndLogsItsEntriesInUtf8) {
+    Fixture f;
+    test::writeFile(f.music + "/Музыка/Кино.mp3", test::noiseBytes(300, 4));
+    test::writeFile(f.music + "/Другое/Кино.mp3", "another file of that name");
+    // Музыка\Кино.mp3, Музыка\Нет.mp3, Другое\Кино.mp3 in CP1251
+    const std::string m3u = "#EXTM3U\r\n\xCC\xF3\xE7\xFB\xEA\xE0\\\xCA\xE8\xED\xEE.mp3\r\n"
+                            "\xCC\xF3\xE7\xFB\xEA\xE0\\\xCD\xE5\xF2.mp3\r\n"
+                            "\xC4\xF0\xF3\xE3\xEE\xE5\\\xCA\xE8\xED\xEE.mp3\r\n";
+    const auto run = runInto(f.playlist("list.m3u", m3u), f.dest);
+    EXPECT_EQ(run.log,
+              (Lines{"Err: Музыка\\Нет.mp3",
+                     "Err: Другое\\Кино.mp3 (name taken by the file of an earlier entry: Музыка\\Кино.mp3)",
+                     summaryLine(1, 3)}));
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"Кино.mp3"}));
+    EXPECT_EQ(test::readFile(f.dest + "/Кино.mp3"), test::readFile(f.music + "/Музыка/Кино.mp3"));
 }
 
 // One file named in several ways is found each time and copied once; a different file whose name an earlier
@@ -240,6 +262,20 @@ TEST(copyrun_test, AnEntryHoldingANulByteNamesNoFile) {
     EXPECT_EQ(test::listFolder(f.dest), Lines{"a.mp3"});
     EXPECT_TRUE(test::readFile(f.dest + "/a.mp3") == test::readFile(f.music + "/a.mp3"))
         << "not a.mp3's bytes";
+}
+
+// No path is longer than a few KiB: an entry longer than that (a file that is no playlist, one line of
+// 1 GiB) is an error that shows the entry's beginning, not a line as long as the entry. A long entry that may
+// still be a path is looked up and shown whole.
+TEST(copyrun_test, AnEntryLongerThanAnyPathIsShownByItsBeginning) {
+    Fixture f;
+    const std::string huge = "Ж" + std::string(63, 'x') + std::string(200'000, 'y') + ".mp3";
+    const std::string long4k = std::string(4000, 'z') + ".mp3";
+    const auto playlist = f.playlist("list.m3u", huge + "\n" + long4k + "\na.mp3\n");
+    const auto run = runInto(playlist, f.dest);
+    EXPECT_EQ(run.log, (Lines{"Err: Ж" + std::string(62, 'x') + "… (longer than any path)", "Err: " + long4k,
+                              summaryLine(1, 3)}));
+    EXPECT_EQ(run.result().errors, 2u);
 }
 
 // A playlist can't forge log lines: control characters in an entry are shown escaped, so one entry is one
@@ -327,7 +363,7 @@ TEST(copyrun_test, M3uAndXspfPlaylistsAreRead) {
 }
 
 // M3U lines and XSPF locations are URI references: their escapes are decoded where the text as written names
-// no file, while a file whose name really holds "%" is taken as written.
+// no file, while a file whose name really holds "%" is taken as written. The log shows them decoded.
 TEST(copyrun_test, EscapedM3uLinesAndXspfLocationsNameTheirFiles) {
     Fixture f;
     test::writeFile(f.music + "/Album One/d e.mp3", test::noiseBytes(20, 7));
@@ -343,7 +379,7 @@ TEST(copyrun_test, EscapedM3uLinesAndXspfLocationsNameTheirFiles) {
                                     "<track><location>sub%2Fc.ogg</location></track>"
                                     "</trackList></playlist>");
 
-    EXPECT_EQ(runInto(m3u, f.dest).log, (Lines{"Err: Album%20One%5Cnone.mp3", summaryLine(2, 3)}));
+    EXPECT_EQ(runInto(m3u, f.dest).log, (Lines{"Err: Album One\\none.mp3", summaryLine(2, 3)}));
     EXPECT_EQ(test::listFolder(f.dest), (Lines{"100%25.mp3", "d e.mp3"}));
     test::removeTree(f.dest);
     test::makeFolders(f.dest);
@@ -362,6 +398,43 @@ TEST(copyrun_test, AFailedCopyIsLoggedWithItsReasonAndNotCounted) {
               (Lines{"Err: a.mp3 (File exists)", "Err: pipe.mp3 (Not a regular file)", summaryLine(1, 3)}));
     EXPECT_EQ(run.result().errors, 2u);
     EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3"}));
+}
+
+// Files of the system's pseudo file systems are no songs: /proc/self/environ holds the environment's secrets,
+// /proc/self/pagemap streams without end while its size says 0. They are refused unread.
+TEST(copyrun_test, PseudoFilesAreRefused) {
+    auto tmpfs = test::TestMount::tmpfs(4 << 20); // should one be read, it fills this, not the disk
+    if (!tmpfs.available()) {
+        GTEST_SKIP() << tmpfs.why();
+    }
+    Fixture f;
+    Lines entries{"/proc/self/environ", "/proc/self/status", "/proc/self/pagemap", "a.mp3"};
+    Lines expected;
+    for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
+        expected.push_back("Err: " + entries[i] + " (not a regular file on a storage device)");
+    }
+    expected.push_back(summaryLine(1, entries.size()));
+    const auto run = runInto(f.playlist("list.pls", pls(entries)), tmpfs.path());
+    EXPECT_EQ(run.log, expected);
+    EXPECT_EQ(test::listFolder(tmpfs.path()), Lines{"a.mp3"});
+}
+
+// Nothing a user or a playlist puts in the destination is taken for a temporary file of ours: a user's file
+// named like one stays, and so does the copy of an entry whose file is named like one, when a later run
+// copies into the folder again. Each used to be deleted as a killed run's leftover.
+TEST(copyrun_test, FilesNamedLikeOurTemporariesAreLeftAlone) {
+    Fixture f;
+    const std::string songName = ".carrytune-0123456789abcdef.part",
+                      usersName = ".carrytune-fedcba9876543210.part";
+    test::writeFile(f.music + "/" + songName, "a song of that name");
+    test::writeFile(f.dest + "/" + usersName, "a user's file");
+    const auto first = runInto(f.playlist("first.pls", pls({songName, "a.mp3"})), f.dest);
+    EXPECT_EQ(first.log, Lines{summaryLine(2, 2)});
+    const auto second = runInto(f.playlist("second.pls", pls({songName, "a.mp3", "b.mp3"})), f.dest);
+    EXPECT_EQ(second.log, Lines{summaryLine(3, 3)});
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{songName, usersName, "a.mp3", "b.mp3"}));
+    EXPECT_EQ(test::readFile(f.dest + "/" + songName), "a song of that name");
+    EXPECT_EQ(test::readFile(f.dest + "/" + usersName), "a user's file");
 }
 
 TEST(copyrun_test, AFullDiskLeavesNoPartialFile) {
@@ -465,31 +538,103 @@ TEST(copyrun_test, AnExceptionEndsTheRunWithTheSummaryAndItsMessage) {
     EXPECT_EQ(run.log, (Lines{"Err: missing.mp3", summaryLine(1, 3), "something broke"}));
 }
 
-// A failing flush can't be provoked on a real disk here: the seam gives one.
-TEST(copyrun_test, AFlushErrorIsLoggedBeforeTheSummary) {
+// A device that fails to take what was written: a failing syncfs can't be provoked on a real disk here, the
+// seam gives one. A failed settle of the copies' data fails every copy it covered, and none gets its name; a
+// failed settle of their names fails the copies just named, which lose their names again (a write error
+// after a file was named used to leave it named and counted); a failure at the very end, after both, is
+// reported for the folder. Either way one settle covers both files, not one per file.
+TEST(copyrun_test, AFailedSettleFailsTheCopiesItCovered) {
+    auto ext4 = test::TestMount::ext4(16 << 20);
+    if (!ext4.available()) {
+        GTEST_SKIP() << ext4.why();
+    }
     Fixture f;
-    test::SysCallSeam seam;
-    static int flushes;
-    flushes = 0;
-    seam.calls().syncfs = [](int) {
-        ++flushes;
-        errno = EIO;
-        return -1;
+    // The missing entry's line waits for a.mp3's outcome, which comes with the batch's.
+    const auto playlist = f.playlist("list.pls", pls({"a.mp3", "missing.mp3", "b.mp3"}));
+    const std::string dest = ext4.path() + "/dest";
+    const Lines bothFailed{"Err: a.mp3 (Input/output error)", "Err: missing.mp3",
+                           "Err: b.mp3 (Input/output error)", summaryLine(0, 3)};
+    struct Case {
+        const char* what;
+        int failing; // the syncfs that fails, from 1
+        Lines log;
+        Lines left;
     };
-    const auto playlist = f.playlist("list.pls", pls({"a.mp3", "b.mp3"}));
-    const auto run = runInto(playlist, f.dest);
-    EXPECT_EQ(flushes, 1); // once per file system, not per file
-    EXPECT_EQ(run.log, (Lines{"Err: " + f.dest + " (Input/output error)", summaryLine(2, 2)}));
-    EXPECT_EQ(run.result().errors, 1u);
-
-    const auto rerun = runInto(playlist, f.dest);
-    EXPECT_EQ(flushes, 1) << "nothing copied, nothing to flush";
-    EXPECT_EQ(rerun.log, Lines{summaryLine(2, 2)});
+    for (const auto& c :
+         {Case{"the data's", 1, bothFailed, {}}, Case{"the names'", 2, bothFailed, {}},
+          Case{"the last",
+               3,
+               {"Err: missing.mp3", "Err: " + dest + " (Input/output error)", summaryLine(2, 3)},
+               {"a.mp3", "b.mp3"}}}) {
+        test::removeTree(dest);
+        test::makeFolders(dest);
+        test::SysCallSeam seam;
+        static int flushes, failing;
+        flushes = 0;
+        failing = c.failing;
+        seam.calls().syncfs = [](int fd) {
+            if (++flushes == failing) {
+                errno = EIO;
+                return -1;
+            }
+            return sys::realTable().syncfs(fd);
+        };
+        const auto run = runInto(playlist, dest);
+        EXPECT_EQ(run.log, c.log) << c.what;
+        EXPECT_EQ(run.result().errors, c.log.size() - 1) << c.what;
+        EXPECT_EQ(test::listFolder(dest), c.left) << c.what;
+        EXPECT_EQ(flushes, c.failing) << c.what;
+    }
 }
 
-// A stop while the run waits for the device at its end ends the wait there: the copies stay, whole, what is
-// left of the flush is left to the system, and the run tells it stopped while flushing. While it waited, its
-// progress said so.
+// A stick pulled out while a run waits, its copies written but not settled: what the device holds then is
+// the image of the file system at that moment. ext4 writes names within its commit interval (1 s here),
+// delayed data much later: the small copies used to be named at once and so lay there empty. Every name the
+// image holds must name the whole copy.
+TEST(copyrun_test, APulledStickHoldsNoNamedFileWithoutItsData) {
+    auto ext4 = test::TestMount::ext4(16 << 20, "commit=1");
+    if (!ext4.available()) {
+        GTEST_SKIP() << ext4.why();
+    }
+    Fixture f;
+    const std::string dest = ext4.path() + "/dest";
+    test::makeFolders(dest);
+    Lines entries;
+    for (int i = 1; i <= 10; ++i) {
+        const std::string name = "s" + std::to_string(100 + i) + ".mp3";
+        test::writeFile(f.music + "/" + name, test::noiseBytes(100'000, static_cast<unsigned>(i)));
+        entries.push_back(name);
+    }
+    const auto playlist = f.playlist("list.pls", pls(entries));
+    const std::string image = f.root / "pulled.img";
+    std::size_t done = 0;
+    CopyRunHooks hooks;
+    hooks.afterEntry = [&] { // the run waits after the last copy; the stick is pulled meanwhile
+        if (++done == entries.size()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            ASSERT_EQ(test::runCommand("cp --sparse=always '" + ext4.image() + "' '" + image + "'"), 0);
+        }
+    };
+    const auto run = runInto(playlist, dest, hooks);
+    EXPECT_EQ(run.log, Lines{summaryLine(10, 10)});
+    // The image as the stick would hold it: the journal replayed, then each file's size as the device has it.
+    ASSERT_LE(test::runCommand("e2fsck -fy '" + image + "' >/dev/null 2>&1"), 1);
+    std::string listing;
+    ASSERT_EQ(test::runCommand("debugfs -R 'ls -p /dest' '" + image + "' 2>/dev/null", &listing), 0);
+    std::size_t named = 0;
+    for (std::size_t at = 0; (at = listing.find(".mp3/", at)) != std::string::npos; ++at, ++named) {
+        const std::size_t nameStart = listing.rfind('/', at) + 1;
+        const std::string name = listing.substr(nameStart, at + 4 - nameStart);
+        const std::string size = listing.substr(at + 5, listing.find('/', at + 5) - at - 5);
+        EXPECT_EQ(size, "100000") << name << " is named on the stick without its data";
+    }
+    EXPECT_LE(named, entries.size());
+}
+
+// A stop while the run waits for the device at its end: the copies held for their names still get them once
+// their data is on the device (what is held is within the bound, which is what a stop may cost), and the rest
+// of the flush, the names' settle included, is left to the system; the run tells it stopped while flushing.
+// While it waited, its progress said so.
 TEST(copyrun_test, AStopDuringTheFinalFlushEndsTheWait) {
     Fixture f;
     struct statfs fs {};
@@ -532,8 +677,8 @@ TEST(copyrun_test, AStopDuringTheFinalFlushEndsTheWait) {
     EXPECT_EQ(run.log,
               (Lines{summaryLine(2, 2), "Stopped while the copies were written to the device: they are "
                                         "complete, but eject the device before unplugging it."}));
-    EXPECT_EQ(waits, 1) << "waited on after the stop";
-    EXPECT_EQ(flushes, 0) << "flushed after the stop";
+    EXPECT_EQ(waits, 3) << "the held data's steps, each waited for";
+    EXPECT_EQ(flushes, 1) << "the data's settle, and no more after the stop";
     EXPECT_TRUE(waitShown);
     EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "big.mp3"}));
     EXPECT_TRUE(test::readFile(f.dest + "/big.mp3") == test::readFile(f.music + "/big.mp3"));
@@ -606,34 +751,45 @@ TEST(copyrun_test, ManyEntriesInOneFolderAnswerAsLookupsWould) {
 
 // A listing of the destination is trusted only while the folder is unchanged: a file deleted from it during
 // a rerun is copied again, not counted as there. The folder is checked at most once per
-// DestinationFolder::recheckInterval, so the test lets that much time pass after the deletion.
+// DestinationFolder::recheckInterval, so the test lets that much time pass after the deletion. A change can
+// also leave the folder's modification time as it was, when it falls within the same tick of the file
+// system's clock as the listing (a tmpfs's clock ticks every few milliseconds): the test makes that certain
+// by putting the time back.
 TEST(copyrun_test, AFileDeletedFromTheDestinationDuringTheRunIsCopiedAgain) {
-    Fixture f;
-    Lines entries;
-    for (int i = 0; i < 40; ++i) {
-        const std::string name = "song" + std::to_string(i) + ".mp3";
-        test::writeFile(f.music + "/" + name, "new " + name);
-        test::writeFile(f.dest + "/" + name, "old " + name);
-        entries.push_back(name);
-    }
-    const auto playlist = f.playlist("list.pls", pls(entries));
-    std::size_t done = 0;
-    int unlinked = -1;
-    CopyRunHooks hooks;
-    hooks.afterEntry = [&] {
-        if (++done == 20) { // the destination is listed by now
-            unlinked = ::unlink((f.dest + "/song30.mp3").c_str());
-            const auto deleted = std::chrono::steady_clock::now();
-            while (std::chrono::steady_clock::now() - deleted <= DestinationFolder::recheckInterval) {
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            }
+    for (const bool timePutBack : {false, true}) {
+        Fixture f;
+        Lines entries;
+        for (int i = 0; i < 40; ++i) {
+            const std::string name = "song" + std::to_string(i) + ".mp3";
+            test::writeFile(f.music + "/" + name, "new " + name);
+            test::writeFile(f.dest + "/" + name, "old " + name);
+            entries.push_back(name);
         }
-    };
-    const auto run = runInto(playlist, f.dest, hooks);
-    ASSERT_EQ(unlinked, 0);
-    EXPECT_EQ(run.log, Lines{summaryLine(40, 40)});
-    EXPECT_EQ(test::readFile(f.dest + "/song30.mp3"), "new song30.mp3");
-    EXPECT_EQ(test::readFile(f.dest + "/song31.mp3"), "old song31.mp3");
+        const auto playlist = f.playlist("list.pls", pls(entries));
+        std::size_t done = 0;
+        int unlinked = -1;
+        CopyRunHooks hooks;
+        hooks.afterEntry = [&] {
+            if (++done == 20) { // the destination is listed by now
+                struct stat folder {};
+                ASSERT_EQ(::stat(f.dest.c_str(), &folder), 0);
+                unlinked = ::unlink((f.dest + "/song30.mp3").c_str());
+                if (timePutBack) {
+                    const struct timespec times[2] = {folder.st_atim, folder.st_mtim};
+                    ASSERT_EQ(::utimensat(AT_FDCWD, f.dest.c_str(), times, 0), 0);
+                }
+                const auto deleted = std::chrono::steady_clock::now();
+                while (std::chrono::steady_clock::now() - deleted <= DestinationFolder::recheckInterval) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                }
+            }
+        };
+        const auto run = runInto(playlist, f.dest, hooks);
+        ASSERT_EQ(unlinked, 0);
+        EXPECT_EQ(run.log, Lines{summaryLine(40, 40)}) << timePutBack;
+        EXPECT_EQ(test::readFile(f.dest + "/song30.mp3"), "new song30.mp3") << timePutBack;
+        EXPECT_EQ(test::readFile(f.dest + "/song31.mp3"), "old song31.mp3") << timePutBack;
+    }
 }
 
 // exFAT ignores case: a listing can't know that "SONG.MP3" is "song.mp3", so a name it misses is looked up.
