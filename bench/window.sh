@@ -17,8 +17,9 @@
 #   stick-exfat  the same onto an exFAT stick (exfat-fuse)                               <= 1.1
 # A case is one function call at the end of this script, `run_case NAME TARGET PLAYLIST DEST [window_bench
 # options]`. Each repetition starts from an emptied destination after `sync`, outside the timing. The
-# window's time runs from the click on "Start!" to the window's restoring; the command line's is the whole
-# process. On a stick the bar's lead over the device is the most the bar, as a share of the 500 MiB, ran
+# window's time runs from the click on "Start!" to the window's restoring, its summary time from the click to
+# the summary line shown in the painted log (the ratio is taken on this one); the command line's is the
+# whole process. On a stick the bar's lead over the device is the most the bar, as a share of the 500 MiB, ran
 # ahead of what the stick's loop device had written since the click (its data, and the file system's own
 # writes, which make the lead look a little smaller). Everything made is removed at the end, sticks included.
 set -euo pipefail
@@ -107,7 +108,7 @@ run_case() {
     local options=("${@:5}")
     say "== $name: $runs runs each"
     mkdir -p "$dest"
-    local cli=() window=() gap=() tail=() lead=() lines=0 start end row
+    local cli=() window=() gap=() tail=() lead=() summary=() lines=0 start end row
     for ((i = 0; i < runs; i++)); do
         empty_dest "$dest" "$playlist"
         start=$(date +%s%N)
@@ -121,15 +122,16 @@ run_case() {
         lines=$(cut -f3 <<<"$row")
         tail+=("$(cut -f4 <<<"$row")")
         lead+=("$(cut -f5 <<<"$row")")
+        summary+=("$(cut -f6 <<<"$row")")
         if [[ $lines != "$(wc -l <"$WORK/cli.out")" ]]; then
             say "!! $name: the window logged $lines lines, the command line $(wc -l <"$WORK/cli.out")"
             exit 1
         fi
     done
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" \
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$name" \
         "$(printf '%s\n' "${cli[@]}" | median)" "$(printf '%s\n' "${window[@]}" | median)" \
         "$(printf '%s\n' "${gap[@]}" | maximum)" "$(printf '%s\n' "${tail[@]}" | median)" "$lines" "$target" \
-        "$(printf '%s\n' "${lead[@]}" | maximum)" >>"$RESULTS"
+        "$(printf '%s\n' "${lead[@]}" | maximum)" "$(printf '%s\n' "${summary[@]}" | median)" >>"$RESULTS"
     empty_dest "$dest" "$playlist"
 }
 
@@ -174,8 +176,8 @@ echo
 echo "The window against carrytune-cli on the same work; medians of $RUNS runs ($STICK_RUNS on a stick), seconds;"
 echo "longest gap and bar lead: the largest of all runs. $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg),"
 echo "fixtures on $(stat -f -c %T "$WORK")."
-awk -F'\t' 'BEGIN { printf "%-40s %8s %8s %6s %7s %12s %14s %8s %9s\n", "case", "cli", "window", "ratio", "target",
-                    "longest gap", "bar end->done", "lines", "bar lead" }
-    { ratio = $3 / $2; lead = $8 == "-" ? "-" : sprintf("%.1f MiB", $8)
-      printf "%-40s %8.3f %8.3f %6.2f  <=%.1f %9.1f ms %11.1f ms %8d %9s %s\n",
-        $1, $2, $3, ratio, $7, $4, $5, $6, lead, ratio <= $7 ? "" : "MISSED" }' "$RESULTS"
+awk -F'\t' 'BEGIN { printf "%-40s %8s %8s %8s %6s %7s %12s %14s %8s %9s\n", "case", "cli", "window", "summary",
+                    "ratio", "target", "longest gap", "bar end->done", "lines", "bar lead" }
+    { ratio = $9 / $2; lead = $8 == "-" ? "-" : sprintf("%.1f MiB", $8)
+      printf "%-40s %8.3f %8.3f %8.3f %6.2f  <=%.1f %9.1f ms %11.1f ms %8d %9s %s\n",
+        $1, $2, $3, $9, ratio, $7, $4, $5, $6, lead, ratio <= $7 ? "" : "MISSED" }' "$RESULTS"

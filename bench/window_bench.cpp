@@ -3,9 +3,10 @@
 //
 // Prints one line of tab-separated figures: the run's seconds, the GUI thread's longest time without
 // answering (the largest gap between ticks of a 10 ms timer, in ms), the log's line count, the ms from the
-// progress bar's end to the window's restoring (the wait after the last copy), and how far the bar ran ahead
-// of the device at most, in MiB ("-" without --device). With --choose-in-dialog the playlist is first chosen
-// in the open dialog, as a user does, so that the dialog's last folder is the playlist's folder (give
+// progress bar's end to the window's restoring (the wait after the last copy), how far the bar ran ahead of
+// the device at most, in MiB ("-" without --device), and the seconds from the click to the summary line
+// being shown: the log painted with its last line the summary. With --choose-in-dialog the playlist is first
+// chosen in the open dialog, as a user does, so that the dialog's last folder is the playlist's folder (give
 // DESTINATION as that folder to copy beside the playlist). With --device the block device NAME ("loop3")
 // is watched at each tick: the bytes it has written since the click (/sys/block/NAME/stat), against the
 // bar's share of N, the bytes the run copies.
@@ -17,6 +18,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QStandardPaths>
+#include <QStandardPaths>
+#include <QTextBlock>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
@@ -35,6 +39,24 @@ void chooseInDialog(TForm1& form, const QString& path) {
     });
     form.Button1Click();
 }
+
+// Calls back at each paint of the watched widget.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(std::function<void()> onPaint) : m_onPaint(std::move(onPaint)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool handled = QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::Paint) {
+            m_onPaint();
+        }
+        return handled;
+    }
+
+private:
+    std::function<void()> m_onPaint;
+};
 
 // Calls back when the watched widget is hidden.
 class HideWatch : public QObject {
@@ -91,6 +113,7 @@ std::optional<Options> parse(const QStringList& args) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    QStandardPaths::setTestModeEnabled(true); // the user's remembered places stay as they are
     const QStringList args = QApplication::arguments();
     const auto options = parse(args);
     if (!options) {
@@ -135,6 +158,15 @@ int main(int argc, char** argv) {
         }
     });
     form.RunProgress->installEventFilter(&watch);
+    // The summary is shown once the log is painted with the summary as its last line.
+    qint64 summaryShown = -1;
+    PaintWatch painted([&] {
+        if (summaryShown < 0 && form.running() &&
+            form.Log->document()->lastBlock().text().startsWith(QStringLiteral("Всего "))) {
+            summaryShown = clock.nsecsElapsed();
+        }
+    });
+    form.Log->viewport()->installEventFilter(&painted);
     QObject::connect(form.RunProgress, &QProgressBar::valueChanged, [&](int value) {
         if (value == form.RunProgress->maximum() && barFull < 0) {
             barFull = clock.nsecsElapsed();
@@ -153,9 +185,10 @@ int main(int argc, char** argv) {
                 form.Log->document()->blockCount() - (form.Log->toPlainText().isEmpty() ? 1 : 0),
                 barFull < 0 ? -1.0 : double(endNs - barFull) / 1e6);
     if (options->device.empty()) {
-        std::puts("-");
+        std::printf("-\t");
     } else {
-        std::printf("%.1f\n", largestLead / (1 << 20));
+        std::printf("%.1f\t", largestLead / (1 << 20));
     }
+    std::printf("%.4f\n", double(summaryShown < 0 ? endNs : summaryShown) / 1e9);
     return 0;
 }

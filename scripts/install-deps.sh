@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs with apt-get whatever Carrytune's build, tests and window need and this machine lacks.
-# Usage: scripts/install-deps.sh [--run]   (--run adds what showing the window without a display needs)
+# Usage: scripts/install-deps.sh [--run]   (--run adds what showing the window without a display needs, and
+# what scripts/screenshots.sh needs)
 set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev                 # core and command-line tests
-    qt6-base-dev                 # Qt 6 Widgets, Test, uic, moc, the JPEG plugin
+    qt6-base-dev                 # Qt 6 Widgets, DBus (desktop notifications), Test, uic, moc, the JPEG plugin
     libexpat1-dev                # the XML parser of the WPL and XSPF readers
     libexpected-dev              # tl::expected, the core's answer for what may fail
     libxxhash-dev                # XXH3, the hash that checks a copy read back from the device
@@ -22,6 +23,7 @@ packages=(
 )
 if [[ "${1:-}" == "--run" ]]; then
     packages+=(xvfb xauth)
+    packages+=(openbox imagemagick) # scripts/screenshots.sh: a window manager for the frames, import for the pictures
 fi
 
 missing=()

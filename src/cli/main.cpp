@@ -3,8 +3,9 @@
 // Prints the log lines the window would show, one per line on standard output; a run stopped by SIGINT or
 // SIGTERM ends with the summary so far and the line saying it was stopped. Exit status: 0 when no "Err: "
 // line was written, 1 when some were (or the run failed), 2 when the run could not start, 3 when the log
-// could not be written (a full disk, a reader gone: said on standard error; the copies go on), 130 when
-// stopped by SIGINT or SIGTERM. A second SIGINT or SIGTERM ends the program at once.
+// could not be written (a full disk, a reader gone: said on standard error; the copies go on), 4 when the run
+// stopped because its destination was no longer mounted (or moved away), 130 when stopped by SIGINT or
+// SIGTERM. A second SIGINT or SIGTERM ends the program at once.
 
 #include "options.h"
 #include "run/severalplaylists.h"
@@ -27,6 +28,7 @@ constexpr int exitClean = 0;
 constexpr int exitErrors = 1;
 constexpr int exitCannotStart = 2;
 constexpr int exitLogUnwritten = 3;
+constexpr int exitDestinationGone = 4;
 constexpr int exitInterrupted = 130;
 
 std::atomic<int> stopSignal = 0;
@@ -124,6 +126,9 @@ int exitStatus(const carrytune::Expected<carrytune::RunReport>& report) {
         return exitCannotStart;
     }
     using Ending = carrytune::RunReport::Ending;
+    if (report->ending == Ending::DestinationGone) {
+        return exitDestinationGone;
+    }
     if (report->ending == Ending::Stopped || report->ending == Ending::StoppedWhileFlushing) {
         return exitInterrupted;
     }
@@ -162,8 +167,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "carrytune-cli: %s\n", failure.text.c_str());
         });
     const bool logWritten = finishLog();
-    // The statuses rank as their numbers do: a stop outranks all, a playlist that could not start outranks
-    // one with errors.
+    // The statuses rank as their numbers do: a stop outranks all, then a destination gone, a log unwritten, a
+    // playlist that could not start, one with errors.
     int status = logWritten ? exitClean : exitLogUnwritten;
     for (const auto& report : reports) {
         status = std::max(status, exitStatus(report));

@@ -239,7 +239,8 @@ std::string usageText() {
            "A file already in DESTINATION is never overwritten. Each entry that names no\n"
            "file is reported as \"Err: \" and the entry. The summary line that closes the\n"
            "output is in Russian by design: \"Всего F файлов из N\" means \"F of N files\":\n"
-           "F entries whose file is in DESTINATION now (copied or there already) of N read.\n"
+           "F entries whose file is in DESTINATION now (copied, or its copy there already)\n"
+           "of N read. A different file of an entry's name is left as it is and reported.\n"
            "Relative entries are taken from the folder that holds the playlist.\n"
            "An entry on a Windows drive or share (E:\\Music\\a.mp3, \\\\nas\\music\\a.mp3)\n"
            "is looked for by its path below the drive (Music/a.mp3) in the playlist's\n"
@@ -255,8 +256,9 @@ std::string usageText() {
            "           party.pls road.m3u /media/stick\n"
            "\n"
            "Exit status: 0 all entries found and copied, 1 some \"Err: \" lines, 2 the run\n"
-           "could not start, 3 the output could not be written, 130 stopped by Ctrl-C;\n"
-           "with several playlists, the worst of theirs.\n";
+           "could not start, 3 the output could not be written, 4 stopped because the\n"
+           "destination was no longer mounted, 130 stopped by Ctrl-C; with several\n"
+           "playlists, the worst of theirs.\n";
 }
 
 } // namespace carrytune::cli

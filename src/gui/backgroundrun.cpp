@@ -1,5 +1,6 @@
 #include "backgroundrun.h"
 
+#include <algorithm>
 #include <utility>
 
 BackgroundRun::BackgroundRun(QObject* parent) : QObject(parent) {}
@@ -11,29 +12,32 @@ BackgroundRun::~BackgroundRun() {
     }
 }
 
-bool BackgroundRun::start(const QByteArray& playlist) {
+bool BackgroundRun::start(const QList<QByteArray>& playlists, const QByteArray& destination,
+                          const carrytune::RunOptions& options) {
     if (m_thread.joinable()) {
         return false;
     }
     m_stop = false;
     m_outcome = {};
+    m_destination = destination;
+    m_playlistCount = static_cast<int>(std::max<qsizetype>(playlists.size(), 1));
+    m_playlistNumber = 0;
     {
         const std::lock_guard lock(m_mutex);
         m_lines.clear();
         m_progress = {};
     }
-    m_thread = std::thread([this, path = playlist.toStdString()] { run(path); });
+    std::vector<std::string> paths;
+    for (const QByteArray& playlist : playlists) {
+        paths.push_back(playlist.toStdString());
+    }
+    if (paths.empty()) {
+        paths.emplace_back(); // answered "choose a playlist first"
+    }
+    m_thread = std::thread([this, paths = std::move(paths), folder = destination.toStdString(), options] {
+        run(paths, folder, options);
+    });
     return true;
-}
-
-void BackgroundRun::setDestination(const QByteArray& folder) {
-    const std::lock_guard lock(m_mutex);
-    m_destination = folder.toStdString();
-}
-
-QByteArray BackgroundRun::destination() const {
-    const std::lock_guard lock(m_mutex);
-    return QByteArray::fromStdString(m_destination);
 }
 
 void BackgroundRun::takeLines(QStringList& lines) {
@@ -62,12 +66,9 @@ void BackgroundRun::log(std::string_view line) {
 }
 
 // On the run's thread.
-void BackgroundRun::run(const std::string& playlist) {
+void BackgroundRun::run(const std::vector<std::string>& playlists, const std::string& destination,
+                        const carrytune::RunOptions& options) {
     carrytune::CopyRunHooks hooks;
-    hooks.destination = [this] {
-        const std::lock_guard lock(m_mutex);
-        return m_destination;
-    };
     hooks.log = [this](std::string_view line) { log(line); };
     hooks.progress = [this](const carrytune::RunProgress& progress) {
         {
@@ -80,9 +81,18 @@ void BackgroundRun::run(const std::string& playlist) {
     };
     hooks.stopRequested = [this] { return m_stop.load(std::memory_order_relaxed); };
 
-    m_outcome = carrytune::runCopy(playlist, hooks.destination(), hooks);
-    if (!m_outcome) {
-        log(m_outcome.error().text);
+    using Ending = carrytune::RunReport::Ending;
+    for (const std::string& playlist : playlists) {
+        ++m_playlistNumber;
+        m_outcome = carrytune::runCopy(playlist, destination, hooks, options);
+        if (!m_outcome) {
+            log(m_outcome.error().text);
+        } else if (m_outcome->ending != Ending::Finished) {
+            break; // stopped, or the destination went away: the playlists after it wait for another start
+        }
+        if (m_stop) {
+            break;
+        }
     }
     QMetaObject::invokeMethod(this, &BackgroundRun::onThreadEnded, Qt::QueuedConnection);
 }

@@ -38,18 +38,17 @@ QStringList playlistSamples() {
 PlaylistDialog::PlaylistDialog(QWidget* parent, const QString& current) : QFileDialog(parent) {
     setWindowTitle(QStringLiteral("Select Playlist"));
     setAcceptMode(QFileDialog::AcceptOpen);
-    setFileMode(QFileDialog::ExistingFile);
+    setFileMode(QFileDialog::ExistingFiles);
     setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
     setNameFilters(playlistNameFilters());
     setDirectory(dialogFolder(current));
 }
 
-QString PlaylistDialog::choose() {
+QStringList PlaylistDialog::choose() {
     if (exec() != QDialog::Accepted) {
         return {};
     }
-    const QStringList chosen = selectedFiles();
-    return chosen.isEmpty() ? QString() : chosen.front();
+    return selectedFiles();
 }
 
 // The columns are fitted once the dialog's own layout is done, before it reaches the screen.

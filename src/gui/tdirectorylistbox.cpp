@@ -1,13 +1,20 @@
 #include "tdirectorylistbox.h"
 
+#include "timelimit.h"
+
 #include <QCollator>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,6 +119,7 @@ std::vector<QByteArray> subfolderNames(const QByteArray& folder) {
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent), m_directory(workingDirectory()) {
     setItemDelegate(new LevelDelegate(this));
+    setStyleSheet(QStringLiteral("TDirectoryListBox:focus { border: 2px solid palette(highlight); }"));
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemDoubleClicked, this, &TDirectoryListBox::openItem);
     connect(this, &QListWidget::currentItemChanged, this, [this] { emit highlightedChanged(highlighted()); });
@@ -133,7 +141,73 @@ void TDirectoryListBox::setDirectory(const QByteArray& path) {
     }
 }
 
+void TDirectoryListBox::refresh() {
+    showDirectory(highlighted());
+}
+
+bool TDirectoryListBox::makeFolder(const QString& name, QString* why) {
+    const auto refuse = [why](const QString& reason) {
+        if (why != nullptr) {
+            *why = reason;
+        }
+        return false;
+    };
+    const QByteArray bytes = QFile::encodeName(name);
+    if (bytes.isEmpty() || bytes == "." || bytes == ".." || bytes.contains('/')) {
+        return refuse(QStringLiteral("a folder's name can't be empty, \".\", \"..\" or hold \"/\""));
+    }
+    const QByteArray folder = joined(highlighted(), bytes);
+    if (::mkdir(folder.constData(), 0777) != 0) {
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    const QByteArray parent = highlighted();
+    m_directory = normalised(parent);
+    showDirectory(folder);
+    emit directoryChanged(m_directory);
+    return true;
+}
+
+void TDirectoryListBox::askNewFolder() {
+    bool accepted = false;
+    const QString name = QInputDialog::getText(
+        this, QStringLiteral("New Folder"),
+        QStringLiteral("Name of the new folder in %1:").arg(QFile::decodeName(highlighted())),
+        QLineEdit::Normal, QStringLiteral("New Folder"), &accepted);
+    QString why;
+    if (accepted && !makeFolder(name, &why)) {
+        QMessageBox::warning(this, QStringLiteral("New Folder"),
+                             QStringLiteral("The folder %1 could not be made: %2").arg(name, why));
+    }
+}
+
+void TDirectoryListBox::mousePressEvent(QMouseEvent* event) {
+    // A click on empty space would take the highlight off the folder that stays the destination.
+    if (!indexAt(event->position().toPoint()).isValid()) {
+        event->accept();
+        return;
+    }
+    QListWidget::mousePressEvent(event);
+}
+
+void TDirectoryListBox::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("New Folder…"), QKeySequence(QStringLiteral("Ctrl+Shift+N")), this,
+                   &TDirectoryListBox::askNewFolder);
+    menu.addAction(QStringLiteral("Refresh"), QKeySequence(Qt::Key_F5), this, &TDirectoryListBox::refresh);
+    menu.exec(event->globalPos());
+}
+
 void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        refresh();
+        return;
+    }
+    if (event->key() == Qt::Key_N && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        event->accept();
+        askNewFolder();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem() != nullptr) {
         event->accept();
         openItem(currentItem());
@@ -148,7 +222,7 @@ void TDirectoryListBox::openItem(QListWidgetItem* item) {
     }
 }
 
-void TDirectoryListBox::showDirectory() {
+void TDirectoryListBox::showDirectory(const QByteArray& highlight) {
     clear();
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon, nullptr, this);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon, nullptr, this);
@@ -172,7 +246,9 @@ void TDirectoryListBox::showDirectory() {
 
     const QCollator collator = fileManagerOrder();
     std::vector<std::pair<QString, QByteArray>> subfolders;
-    for (QByteArray& name : subfolderNames(m_directory)) {
+    const QByteArray directory = m_directory;
+    auto names = withinTimeLimit<std::vector<QByteArray>>([directory] { return subfolderNames(directory); });
+    for (QByteArray& name : names.value_or(std::vector<QByteArray>{})) {
         subfolders.emplace_back(QFile::decodeName(name), std::move(name));
     }
     std::sort(subfolders.begin(), subfolders.end(), [&](const auto& a, const auto& b) {
@@ -180,7 +256,13 @@ void TDirectoryListBox::showDirectory() {
         return order != 0 ? order < 0 : a.second < b.second;
     });
     for (const auto& [text, name] : subfolders) {
-        add(closedIcon, text, level + 1, joined(m_directory, name));
+        QListWidgetItem* item = add(closedIcon, text, level + 1, joined(m_directory, name));
+        if (!highlight.isEmpty() && item->data(PathRole).toByteArray() == highlight) {
+            current = item;
+        }
+    }
+    if (!names) {
+        current->setToolTip(QStringLiteral("This folder's file system does not answer"));
     }
 
     setCurrentItem(current);

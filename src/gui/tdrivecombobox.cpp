@@ -2,6 +2,7 @@
 
 #include "fs/paths.h"
 #include "tdirectorylistbox.h"
+#include "timelimit.h"
 #include "volumes.h"
 
 #include <QFile>
@@ -20,6 +21,8 @@ std::string_view bytes(const QByteArray& path) {
 
 TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent), m_source(systemVolumes) {
     connect(this, &QComboBox::activated, this, &TDriveComboBox::openVolume);
+    m_poll.setInterval(50);
+    connect(&m_poll, &QTimer::timeout, this, &TDriveComboBox::showSpaces);
     setVolumes(m_source());
 }
 
@@ -40,18 +43,48 @@ void TDriveComboBox::setVolumes(std::vector<carrytune::Volume> volumes) {
     {
         const QSignalBlocker blocker(this);
         clear();
-        for (const auto& volume : m_volumes) {
-            const QByteArray mountPoint = QByteArray::fromStdString(volume.mountPoint);
-            addItem(QFile::decodeName(mountPoint) + QStringLiteral("  (") +
-                        QFile::decodeName(QByteArray::fromStdString(volume.name)) + QStringLiteral(")"),
-                    mountPoint);
+        std::vector<std::string> mountPoints;
+        for (std::size_t i = 0; i < m_volumes.size(); ++i) {
+            const std::string& mountPoint = m_volumes[i].mountPoint;
+            addItem(describeVolume(i, {}), QByteArray::fromStdString(mountPoint));
+            mountPoints.push_back(mountPoint);
+            if (mountPoint != "/") {
+                m_seen.insert(mountPoint);
+            }
         }
         setCurrentIndex(-1);
+        m_probe.ask(mountPoints);
     }
+    showSpaces();
     if (m_list != nullptr) {
         selectHolding(m_list->directory());
     } else {
         setCurrentIndex(std::max(findData(selected), 0));
+    }
+}
+
+QString TDriveComboBox::describeVolume(std::size_t index, const VolumeSpace& space) const {
+    const carrytune::Volume& volume = m_volumes[index];
+    QString details = QFile::decodeName(QByteArray::fromStdString(volume.name));
+    if (const QString size = describeSpace(space); !size.isEmpty()) {
+        details += QStringLiteral(", ") + size;
+    }
+    return QFile::decodeName(QByteArray::fromStdString(volume.mountPoint)) + QStringLiteral("  (") + details +
+           QStringLiteral(")");
+}
+
+void TDriveComboBox::showSpaces() {
+    const std::vector<VolumeSpace> spaces = m_probe.answers();
+    for (std::size_t i = 0; i < spaces.size() && i < m_volumes.size(); ++i) {
+        const QString text = describeVolume(i, spaces[i]);
+        if (itemText(static_cast<int>(i)) != text) {
+            setItemText(static_cast<int>(i), text);
+        }
+    }
+    if (m_probe.settled()) {
+        m_poll.stop();
+    } else if (!m_poll.isActive()) {
+        m_poll.start();
     }
 }
 
@@ -81,9 +114,12 @@ void TDriveComboBox::openVolume(int index) {
     }
     const std::string& mountPoint = m_volumes[static_cast<std::size_t>(index)].mountPoint;
     QByteArray folder = QByteArray::fromStdString(mountPoint);
-    if (const auto last = m_lastFolder.find(mountPoint);
-        last != m_lastFolder.end() && carrytune::directoryExists(last->second.toStdString())) {
-        folder = last->second;
+    if (const auto last = m_lastFolder.find(mountPoint); last != m_lastFolder.end()) {
+        const std::string path = last->second.toStdString();
+        // On a volume that does not answer, the mount point is shown, not waited for.
+        if (withinTimeLimit<bool>([path] { return carrytune::directoryExists(path); }).value_or(false)) {
+            folder = last->second;
+        }
     }
     m_list->setDirectory(folder);
 }

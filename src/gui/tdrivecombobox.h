@@ -1,19 +1,26 @@
 #pragma once
-// The drive selector: the mounted volumes a user would pick from, each shown by its mount point and name
-// ("/media/stick  (MUSIC)").
+// The drive selector: the mounted volumes a user would pick from, each shown by its mount point, its name,
+// its size and free space ("/media/stick  (MUSIC, 7.8 GB, 3.1 GB free)"), or "not answering" for one that
+// does not tell its size in time (a stale network share, a hung FUSE helper): the sizes are asked on threads
+// of their own (VolumeSpaceProbe), so no volume can hold up the window.
 //
 // Linked to a directory list, it selects the volume that holds the list's current directory (none when no
 // volume does) and follows it as it changes, remembering for each volume the folder last shown on it in this
 // session. Choosing a volume makes the list show that volume's current directory: the folder last opened on
 // it, else (never visited, or that folder is gone) its mount point. The volumes are read again each time the
 // popup opens, so a stick plugged in after start appears. Each item's data is its mount point, as bytes.
+// Every mount point listed in this session is remembered (mountPointsSeen), for the window to tell an empty
+// folder a stick was mounted on from a destination.
 
 #include "fs/mounts.h"
+#include "volumes.h"
 
 #include <QByteArray>
 #include <QComboBox>
+#include <QTimer>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,7 +47,15 @@ public:
     // Reads the volumes afresh, then opens the list of them.
     void showPopup() override;
 
+    // The mount points of every volume listed since this selector was made, "/" left out.
+    const std::set<std::string>& mountPointsSeen() const { return m_seen; }
+    // The sizes of the volumes shown, as answered so far, in their order.
+    std::vector<VolumeSpace> spaces() const { return m_probe.answers(); }
+
 private:
+    // Shows the answers come in so far; polls until every volume answered or was given up.
+    void showSpaces();
+    QString describeVolume(std::size_t index, const VolumeSpace& space) const;
     void followDirectory(const QByteArray& path);
     void openVolume(int index);
     void selectHolding(const QByteArray& path);
@@ -50,4 +65,7 @@ private:
     // The folder last shown on each volume, by mount point.
     std::map<std::string, QByteArray> m_lastFolder;
     TDirectoryListBox* m_list = nullptr;
+    std::set<std::string> m_seen;
+    VolumeSpaceProbe m_probe;
+    QTimer m_poll;
 };

@@ -1,7 +1,11 @@
 #include "tform2.h"
 
+#include "placement.h"
+
 #include <QKeyEvent>
+#include <QMargins>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <algorithm>
 
@@ -13,6 +17,8 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     // Only the main window's closing ends the program; closing this one merely hides it.
     setAttribute(Qt::WA_QuitOnClose, false);
     Image1->installEventFilter(this);
+    StaticText5->setText(QStringLiteral("Version %1").arg(QStringLiteral(CARRYTUNE_VERSION)));
+    m_designedSize = size();
 }
 
 // Paints the picture centred and unscaled, cut at the window's edges. QLabel does the same at a scale of 1,
@@ -36,13 +42,27 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 void TForm2::showAbout(const QWidget* mainWindow) {
     if (!isVisible()) {
         if (!m_placed) {
+            fitScreen(mainWindow);
             move(centredOver(mainWindow));
             m_placed = true;
         }
         show();
+        keepFrameOnScreen(*this);
     }
     raise();
     activateWindow();
+}
+
+void TForm2::fitScreen(const QWidget* mainWindow) {
+    const QScreen* shown = mainWindow->screen() != nullptr ? mainWindow->screen() : screen();
+    if (shown == nullptr) {
+        return;
+    }
+    const QRect mainFrame = mainWindow->frameGeometry();
+    const QRect mainInside = mainWindow->geometry();
+    const QMargins frame(mainInside.left() - mainFrame.left(), mainInside.top() - mainFrame.top(),
+                         mainFrame.right() - mainInside.right(), mainFrame.bottom() - mainInside.bottom());
+    resize(sizeFitting(m_designedSize, frame, shown->availableGeometry().size()));
 }
 
 QPoint TForm2::centredOver(const QWidget* mainWindow) const {
@@ -50,7 +70,9 @@ QPoint TForm2::centredOver(const QWidget* mainWindow) const {
     const QSize frame = size() + (mainFrame.size() - mainWindow->size());
     const int left = mainFrame.left() + (mainFrame.width() - frame.width()) / 2;
     const int top = mainFrame.top() + (mainFrame.height() - frame.height()) / 2;
-    return {std::max(left, 0), std::max(top, 0)};
+    const QPoint centred(std::max(left, 0), std::max(top, 0));
+    const QScreen* shown = mainWindow->screen();
+    return shown != nullptr ? placedInside(QRect(centred, frame), shown->availableGeometry()) : centred;
 }
 
 void TForm2::FormKeyPress(QKeyEvent* event) {

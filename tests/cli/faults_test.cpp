@@ -32,6 +32,7 @@ struct Fixture {
     std::vector<std::string> names{"before.mp3", "a.mp3", "big.mp3", "c.mp3", "later.mp3"};
     Fixture() {
         test::writeFile(music + "/before.mp3", test::noiseBytes(4000, 1));
+        test::setModificationTime(music + "/before.mp3", 1'300'000'000);
         test::writeFile(music + "/a.mp3", test::noiseBytes(5000, 2));
         test::writeFile(music + "/big.mp3", test::noiseBytes(3 << 20, 3));
         test::writeFile(music + "/c.mp3", test::noiseBytes(100, 4));
@@ -43,12 +44,15 @@ struct Fixture {
         }
         test::writeFile(playlist, text + "NumberOfEntries=5\n");
     }
-    // A new destination holding only before.mp3, with bytes of its own.
+    // A new destination holding only before.mp3: an earlier copy by size and time, with bytes of its own so
+    // that any write to it shows.
     std::string freshDestination(const std::string& name) const {
         const std::string dest = root / name;
-        test::writeFile(dest + "/before.mp3", "already there");
+        test::writeFile(dest + "/before.mp3", alreadyThere());
+        test::setModificationTime(dest + "/before.mp3", 1'300'000'000);
         return dest;
     }
+    static std::string alreadyThere() { return test::noiseBytes(4000, 99); }
 };
 
 std::vector<std::string> injections(const std::vector<std::pair<Fault, int>>& resolved) {
@@ -164,7 +168,7 @@ TEST_P(InjectedFault, LeavesNoPartialFileAndGoesOn) {
     EXPECT_EQ(run.status, c.failed.empty() ? 0 : 1) << run.err;
 
     // the file that was there is untouched; every other name holds its whole source or is absent
-    EXPECT_EQ(test::readFile(dest + "/before.mp3"), "already there");
+    EXPECT_EQ(test::readFile(dest + "/before.mp3"), Fixture::alreadyThere());
     std::vector<std::string> expected;
     int temporaries = 0;
     for (const auto& name : test::listFolder(dest + "/" + temporaryFolderName)) {

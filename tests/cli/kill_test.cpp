@@ -125,7 +125,10 @@ TEST_P(KilledMidCopy, LeavesNothingUnderTheFinalNameAndTheRerunCopiesTheFileWhol
         GTEST_SKIP() << dest.why();
     }
     Source source;
-    test::writeFile(dest.path() + "/small.mp3", test::readFile(source.root / "small.mp3")); // there before
+    // its copy, there before: same size and modification time
+    test::writeFile(dest.path() + "/small.mp3", test::readFile(source.root / "small.mp3"));
+    test::setModificationTime(source.root / "small.mp3", 1'300'000'000, 0);
+    test::setModificationTime(dest.path() + "/small.mp3", 1'300'000'000, 0);
     test::Process tracer(heldAtTheFifthChunk(source.playlist, dest.path()));
     const pid_t cli = startHeldMidCopy(tracer, dest.path());
     ASSERT_NE(cli, 0);
@@ -205,9 +208,11 @@ TEST(kill_test, ASecondRunIntoTheSameFolderWaitsForTheFirstAndReplacesNothing) {
     ASSERT_EQ(::waitpid(first, &status, 0), first);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     const auto outcome = second.wait();
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.out,
-              "Waiting for another run copying into " + exfat.path() + " to end…\nВсего 2 файлов из 2\n");
+    // The first run's big.mp3 is not a copy of the second's: left as it is, and not counted as the second's.
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_EQ(outcome.out, "Waiting for another run copying into " + exfat.path() +
+                               " to end…\nErr: other/big.mp3 (a different file of this name is in the "
+                               "destination)\nВсего 1 файлов из 2\n");
     EXPECT_EQ(test::listFolder(exfat.path()), (std::vector<std::string>{"big.mp3", "small.mp3"}));
     EXPECT_TRUE(test::readFile(exfat.path() + "/big.mp3") == test::readFile(source.root / "big.mp3"));
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);

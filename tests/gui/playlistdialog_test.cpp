@@ -57,7 +57,7 @@ void PlaylistDialogTest::placesShowTheirWholeNamesBesideTheColumns() {
         columnsNeed = view->header()->length();
         columnsRoom = view->viewport()->width();
     });
-    QCOMPARE(dialog.choose(), QString());
+    QCOMPARE(dialog.choose(), QStringList());
 
     QVERIFY2(places.contains(QFileInfo(m_home).fileName()), qPrintable(places.join(QStringLiteral(", "))));
     QVERIFY2(placesNeed <= placesRoom,

@@ -9,6 +9,8 @@
 #include <QIcon>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +21,7 @@ class StartupTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void readsTheCommandLine_data();
     void readsTheCommandLine();
     void realProgramAnswers_data();
@@ -27,6 +30,12 @@ private slots:
     void windowsWithoutAPlaylist();
     void applicationHasItsNameAndIcon();
 };
+
+// The window remembers the last playlist; what the user (or a benchmark) left there must not show here.
+void StartupTest::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings(QStringLiteral("Carrytune"), QStringLiteral("Carrytune")).clear();
+}
 
 void StartupTest::readsTheCommandLine_data() {
     QTest::addColumn<QStringList>("arguments");
@@ -98,6 +107,7 @@ void StartupTest::realProgramAnswers() {
     }
     QTemporaryDir runtime; // else Qt warns on standard error that XDG_RUNTIME_DIR is not set
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), runtime.path()); // no remembered places
     if (display) {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,12 +89,19 @@ void TDriveComboBoxTest::cleanup() {
     m_b.reset();
 }
 
+// Each volume by its mount point and name, then, as its answer comes, its size and free space.
 void TDriveComboBoxTest::showsMountPointAndName() {
     QCOMPARE(m_combo->count(), 3);
-    QCOMPARE(m_combo->itemText(0), QStringLiteral("/  (root)"));
-    QCOMPARE(m_combo->itemText(1), m_a->path() + QStringLiteral("  (VOLA)"));
-    QCOMPARE(m_combo->itemText(2), m_b->path() + QStringLiteral("  (VOLB)"));
+    const QRegularExpression size(QStringLiteral(", [0-9.,]+ [kMGTP]?B, [0-9.,]+ [kMGTP]?B free\\)$"));
+    const QStringList starts{QStringLiteral("/  (root"), m_a->path() + QStringLiteral("  (VOLA"),
+                             m_b->path() + QStringLiteral("  (VOLB")};
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY2(m_combo->itemText(i).startsWith(starts[i]), qPrintable(m_combo->itemText(i)));
+        QTRY_VERIFY2_WITH_TIMEOUT(size.match(m_combo->itemText(i)).hasMatch(),
+                                  qPrintable(m_combo->itemText(i)), 10000);
+    }
     QCOMPARE(m_combo->currentIndex(), 1);
+    QVERIFY(m_combo->mountPointsSeen().count(text(m_aPath)) == 1);
 }
 
 void TDriveComboBoxTest::selectsTheVolumeHoldingTheList_data() {

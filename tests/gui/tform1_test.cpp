@@ -3,30 +3,42 @@
 // chosen point of its progress.
 
 #include "copy/writebehind.h"
+#include "settingsdialog.h"
 #include "syscall_seam.h"
 #include "tdirectorylistbox.h"
 #include "tdrivecombobox.h"
+#include "testmount.h"
 #include "tform1.h"
 #include "tform2.h"
+#include "volumes.h"
 
 #include <QAbstractEventDispatcher>
 #include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSemaphore>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStyle>
@@ -39,6 +51,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <thread>
@@ -189,6 +202,16 @@ private:
     QHash<QEvent::Type, int> m_counts;
 };
 
+// The list's item for folder, or nullptr.
+QListWidgetItem* itemFor(const TDirectoryListBox& list, const QString& folder) {
+    for (int row = 0; row < list.count(); ++row) {
+        if (list.item(row)->data(TDirectoryListBox::PathRole).toByteArray() == QFile::encodeName(folder)) {
+            return list.item(row);
+        }
+    }
+    return nullptr;
+}
+
 // The names the dialog's file list shows in its current folder.
 QStringList shownNames(QFileDialog* dialog) {
     const auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
@@ -203,6 +226,79 @@ QStringList shownNames(QFileDialog* dialog) {
     names.sort();
     return names;
 }
+
+// A session bus of the test's own (dbus-daemon), so that notifications go nowhere else.
+class PrivateBus {
+public:
+    PrivateBus() {
+        m_daemon.start(
+            QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        if (!m_daemon.waitForStarted(5000)) {
+            m_why = QStringLiteral("dbus-daemon could not start (package dbus)");
+            return;
+        }
+        for (int i = 0; i < 50 && m_address.isEmpty(); ++i) {
+            m_daemon.waitForReadyRead(100);
+            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        }
+        if (m_address.isEmpty()) {
+            m_why = QStringLiteral("dbus-daemon gave no address");
+        }
+    }
+    ~PrivateBus() {
+        m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+    bool started() const { return !m_address.isEmpty(); }
+    QString address() const { return m_address; }
+    QString why() const { return m_why; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+    QString m_why;
+};
+
+// The freedesktop notification service, as far as the window uses it.
+class FakeNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    QStringList summaries;
+    QStringList bodies;
+    QList<QStringList> actions;
+
+    // Emits ActionInvoked for the last notification, as the desktop does when the user picks action.
+    void invoke(QDBusConnection& bus, const QString& action) {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                         QStringLiteral("org.freedesktop.Notifications"),
+                                                         QStringLiteral("ActionInvoked"));
+        signal << uint(summaries.size()) << action;
+        bus.send(signal);
+    }
+
+public slots:
+    uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body,
+                const QStringList& offered, const QVariantMap&, int) {
+        summaries << summary;
+        bodies << body;
+        actions << offered;
+        return uint(summaries.size());
+    }
+};
+
+// Takes the URLs the window asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
 
 } // namespace
 
@@ -238,15 +334,34 @@ private slots:
     void runThatCannotStartLogsWhy_data();
     void runThatCannotStartLogsWhy();
     void highlightedFolderIsTheDestination();
-    void destinationIsReadForEachEntry();
+    void destinationIsFixedWhenTheRunStarts();
     void progressMovesWithinALargeFile();
     void stopEndsARunAndRemovesThePartialCopy_data();
     void stopEndsARunAndRemovesThePartialCopy();
+    void closingAfterTheRunEndedUnderTheQuestion();
     void windowAnswersDuringARun();
     void waitingForTheDeviceIsShown_data();
     void waitingForTheDeviceIsShown();
     void runIntoTheDialogsLastFolderCostsNoMoreThanElsewhere();
     void aboutButtonShowsTheAboutWindow();
+    void aVolumeThatDoesNotAnswerHoldsNothingUp();
+    void anUnmountedDestinationStopsTheRunAndIsThenRefused();
+    void aRerunReportsWhatTheFirstRunReported();
+    void aLeadingTildeIsTheHomeFolder();
+    void theListShowsNewFolders_data();
+    void theListShowsNewFolders();
+    void aClickOnEmptySpaceKeepsTheDestinationHighlighted();
+    void aTypeAheadMissLeavesTheDestinationShown();
+    void newFolderIsMadeInTheHighlightedFolder();
+    void theFrameStaysOnTheScreen();
+    void progressTellsTheFileAndThePace();
+    void severalPlaylistsRunOneAfterAnother();
+    void placesAndSettingsAreRemembered();
+    void saveLogWritesWhatTheLogShows();
+    void theEndOfARunInTheBackgroundIsNotified();
+    void openDestinationOpensTheLastRunsFolder();
+    void mnemonicsReachTheirControls_data();
+    void mnemonicsReachTheirControls();
     void screenshot();
 
 private:
@@ -260,14 +375,20 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TForm1> m_form;
+    PrivateBus m_bus;
 };
 
 void TForm1Test::initTestCase() {
     // The file dialog keeps its history in the user's settings; keep the tests out of them.
     QStandardPaths::setTestModeEnabled(true);
+    if (m_bus.started()) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8()); // before the first use of the bus
+    }
 }
 
 void TForm1Test::init() {
+    QSettings(QStringLiteral("Carrytune"), QStringLiteral("Carrytune"))
+        .clear(); // no places from a test before
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_form = std::make_unique<TForm1>();
@@ -287,50 +408,27 @@ void TForm1Test::controlsAsDefined_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("hint");
-    QTest::newRow("Edit1") << "Edit1"
-                           << "QLineEdit"
-                           << "TForm1"
-                           << ""
-                           << "Source directory";
-    QTest::newRow("Button1") << "Button1"
-                             << "QPushButton"
-                             << "TForm1"
-                             << "Select Playlist"
-                             << "";
-    QTest::newRow("GroupBox1") << "GroupBox1"
-                               << "QGroupBox"
-                               << "TForm1"
-                               << "Destination"
-                               << "";
-    QTest::newRow("DriveComboBox1") << "DriveComboBox1"
-                                    << "TDriveComboBox"
-                                    << "GroupBox1"
-                                    << ""
-                                    << "";
-    QTest::newRow("DirectoryListBox") << "DirectoryListBox"
-                                      << "TDirectoryListBox"
-                                      << "GroupBox1"
-                                      << ""
-                                      << "";
-    QTest::newRow("Button2") << "Button2"
-                             << "QPushButton"
-                             << "TForm1"
-                             << "Start!"
-                             << "Start processing";
-    QTest::newRow("Log") << "Log"
-                         << "QPlainTextEdit"
-                         << "TForm1"
-                         << ""
-                         << "Log";
-    QTest::newRow("Button3") << "Button3"
-                             << "QPushButton"
-                             << "TForm1" << QString(22, QLatin1Char('*')) << "";
-    QTest::newRow("RunProgress") << "RunProgress"
-                                 << "QProgressBar"
-                                 << "TForm1"
-                                 << ""
-                                 << "Copying; Esc stops the run";
+    QTest::addColumn<QString>("hint"); // how the tool tip starts: every control has one
+    const auto row = [](const char* name, const char* kind, const char* parent, const QString& text,
+                        const char* hint) {
+        QTest::newRow(name) << name << kind << parent << text << QString::fromUtf8(hint);
+    };
+    row("Label1", "QLabel", "TForm1", "&Playlist:", "The playlist whose files are copied");
+    row("Edit1", "QLineEdit", "TForm1", "",
+        "The playlist whose files are copied: a PLS, WPL, M3U, M3U8 or XSPF");
+    row("Button1", "QPushButton", "TForm1", "Se&lect Playlist", "Choose the playlist, or several");
+    row("GroupBox1", "QGroupBox", "TForm1", "&Destination", "The folder the files are copied into");
+    row("DriveComboBox1", "TDriveComboBox", "GroupBox1", "", "The volume to copy to");
+    row("DirectoryListBox", "TDirectoryListBox", "GroupBox1", "", "The destination: the highlighted folder");
+    row("DestinationPath", "QLabel", "GroupBox1", "@", "Start! copies into @");
+    row("SettingsButton", "QPushButton", "TForm1", "Sett&ings…", "Options for the window and the next run");
+    row("Button2", "QPushButton", "TForm1", "&Start!", "Start processing");
+    row("Button4", "QPushButton", "TForm1", "S&top", "Stop the run");
+    row("OpenDestination", "QPushButton", "TForm1", "&Open destination", "Open the last run's destination");
+    row("RunStatus", "QLabel", "TForm1", "", "The run's pace");
+    row("Log", "QPlainTextEdit", "TForm1", "", "The run's log; its context menu saves it");
+    row("Button3", "QPushButton", "TForm1", QString(22, QLatin1Char('*')), "About Carrytune");
+    row("RunProgress", "QProgressBar", "TForm1", "", "Copying; Esc stops the run");
 }
 
 void TForm1Test::controlsAsDefined() {
@@ -343,8 +441,13 @@ void TForm1Test::controlsAsDefined() {
     QVERIFY2(control != nullptr, qPrintable(name));
     QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
     QCOMPARE(control->parentWidget()->objectName(), parent);
-    QCOMPARE(control->toolTip(), hint);
-    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+    const QString shownPath = QFile::decodeName(m_form->DirectoryListBox->highlighted());
+    QVERIFY2(control->toolTip().startsWith(hint.replace(QLatin1Char('@'), shownPath)),
+             qPrintable(control->toolTip()));
+    text.replace(QLatin1Char('@'), shownPath);
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        QCOMPARE(label->text(), text);
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
         QCOMPARE(button->text(), text);
     } else if (const auto* box = qobject_cast<const QGroupBox*>(control)) {
         QCOMPARE(box->title(), text);
@@ -368,8 +471,8 @@ void TForm1Test::windowSettings() {
     QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
 
-    QCOMPARE(form.font().family(), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(form.font().pointSize(), 8);
+    // The desktop's font, not one the window names.
+    QCOMPARE(form.font(), QApplication::font());
     QVERIFY(form.Button2->font().bold());
     QVERIFY(form.Button2->font().pointSize() > form.font().pointSize());
     QCOMPARE(form.Button2->cursor().shape(), Qt::PointingHandCursor);
@@ -380,6 +483,9 @@ void TForm1Test::windowSettings() {
     QVERIFY(!form.Edit1->acceptDrops());
     QVERIFY(!form.RunProgress->isVisible());
     QVERIFY(!form.RunProgress->isTextVisible());
+    QVERIFY(!form.Button4->isVisible());
+    QVERIFY(!form.OpenDestination->isVisible());
+    QCOMPARE(form.Label1->buddy(), form.Edit1);
 }
 
 // The defined position fits this screen; the window is where it asks to be, wholly inside the screen.
@@ -390,8 +496,9 @@ void TForm1Test::windowStaysInsideTheScreen() {
 }
 
 void TForm1Test::tabOrder() {
-    const QStringList expected{"Edit1",   "Button1", "DriveComboBox1", "DirectoryListBox",
-                               "Button2", "Log",     "Button3",        "Edit1"};
+    // As the layout reads, top to bottom, left column before right; Stop and "Open destination" are hidden.
+    const QStringList expected{"Edit1",   "Button1", "DirectoryListBox", "DriveComboBox1", "SettingsButton",
+                               "Button2", "Log",     "Button3",          "Edit1"};
     m_form->Edit1->setFocus();
     QStringList visited;
     for (int step = 0; step < expected.size(); ++step) {
@@ -460,6 +567,9 @@ void TForm1Test::captionsFit_data() {
     QTest::newRow("Start!") << "Button2";
     QTest::newRow("asterisks") << "Button3";
     QTest::newRow("Destination") << "GroupBox1";
+    QTest::newRow("Settings…") << "SettingsButton";
+    QTest::newRow("Stop") << "Button4";
+    QTest::newRow("Open destination") << "OpenDestination";
 }
 
 // The fonts asked for are not on Linux; whatever the system falls back to must still fit each caption's
@@ -506,7 +616,7 @@ void TForm1Test::dialogSettings() {
     QTest::mouseClick(m_form->Button1, Qt::LeftButton);
 
     QCOMPARE(title, QStringLiteral("Select Playlist"));
-    QCOMPARE(mode, QFileDialog::ExistingFile);
+    QCOMPARE(mode, QFileDialog::ExistingFiles);
     QCOMPARE(accept, QFileDialog::AcceptOpen);
     QVERIFY(ownDialog);
     QCOMPARE(types, QStringList({"PLS,WPL,M3U,XSPF", "All files"}));
@@ -661,7 +771,7 @@ void TForm1Test::drop_data() {
                                    QStringLiteral("carrytune-drop/") + QLatin1String(name)))}
                             << "" << true;
     }
-    QTest::newRow("two files") << QList<QUrl>{playlist, other} << "" << false;
+    QTest::newRow("two files") << QList<QUrl>{playlist, other} << "" << true;
     QTest::newRow("a folder") << QList<QUrl>{QUrl::fromLocalFile(QDir::tempPath())} << "" << false;
     QTest::newRow("a web address") << QList<QUrl>{QUrl("https://example.org/party.pls")} << "" << false;
     QTest::newRow("plain text") << QList<QUrl>{} << "/music/party.pls" << false;
@@ -689,7 +799,15 @@ void TForm1Test::drop() {
         QApplication::sendEvent(m_form.get(), &dropped);
         QVERIFY(dropped.isAccepted());
     }
-    QCOMPARE(m_form->Edit1->text(), accepted ? urls.front().toLocalFile() : QStringLiteral("before"));
+    QStringList paths;
+    for (const QUrl& url : urls) {
+        paths << url.toLocalFile();
+    }
+    // Several are queued: each in quotes, as a file dialog shows several files.
+    const QString field = paths.size() == 1
+                              ? paths.front()
+                              : QLatin1Char('"') + paths.join(QStringLiteral("\" \"")) + QLatin1Char('"');
+    QCOMPARE(m_form->Edit1->text(), accepted ? field : QStringLiteral("before"));
 }
 
 void TForm1Test::runCopiesIntoTheListsFolder_data() {
@@ -808,13 +926,22 @@ void TForm1Test::runThatCannotStartLogsWhy_data() {
     QTest::addColumn<QString>("line"); // "@" stands for the temporary folder
     QTest::newRow("empty field") << ""
                                  << "dest"
-                                 << "no such playlist: ";
+                                 << "choose a playlist first";
+    QTest::newRow("only spaces") << "  "
+                                 << "dest"
+                                 << "choose a playlist first";
+    QTest::newRow("a binary file named .pls") << "lists/binary.pls"
+                                              << "dest"
+                                              << "not a playlist: no entries read: @/lists/binary.pls";
+    QTest::newRow("a playlist of no entries") << "lists/empty.pls"
+                                              << "dest"
+                                              << "not a playlist: no entries read: @/lists/empty.pls";
     QTest::newRow("names nothing") << "lists/none.pls"
                                    << "dest"
                                    << "no such playlist: @/lists/none.pls";
     QTest::newRow("a folder") << "lists/folder.pls"
                               << "dest"
-                              << "no such playlist: @/lists/folder.pls";
+                              << "is a folder, not a playlist: @/lists/folder.pls";
     QTest::newRow("unknown extension")
         << "lists/party.mp3"
         << "dest"
@@ -849,6 +976,10 @@ void TForm1Test::runThatCannotStartLogsWhy() {
     writeFile(path("lists/party.mp3"), good);
     writeFile(path("lists/party"), good);
     writeFile(path("lists/folder.pls/party"), good);
+    writeFile(path("lists/binary.pls"), QByteArray("\x7F"
+                                                   "ELF\x02\x01\x01\0\0\0\xFF\xFE\x10\x00",
+                                                   15));
+    writeFile(path("lists/empty.pls"), "[playlist]\nNumberOfEntries=0\nVersion=2\n");
     QCOMPARE(::mkfifo(QFile::encodeName(path("lists/fifo.pls")).constData(), 0600), 0);
     for (const char* folder : {"dest", "gone", "dest-file"}) {
         QVERIFY(QDir().mkpath(path(QLatin1String(folder))));
@@ -860,7 +991,7 @@ void TForm1Test::runThatCannotStartLogsWhy() {
     writeFile(path("dest-file"), "a file now");
 
     m_form->Log->setPlainText(QStringLiteral("a line of the last run"));
-    m_form->Edit1->setText(playlist.isEmpty() ? QString() : path(playlist));
+    m_form->Edit1->setText(playlist.trimmed().isEmpty() ? playlist : path(playlist));
     RunView during;
     clickStart(*m_form, &during);
 
@@ -915,29 +1046,36 @@ void TForm1Test::highlightedFolderIsTheDestination() {
     QCOMPARE(logLines(*m_form), QStringList({QStringLiteral("Всего 1 файлов из 1")}));
 }
 
-// A folder highlighted in the list during a run receives the entries still to come.
-void TForm1Test::destinationIsReadForEachEntry() {
+// The destination is read when the run starts: a folder clicked in the list during the run is shown as the
+// next run's, and the run's entries all go where it started.
+void TForm1Test::destinationIsFixedWhenTheRunStarts() {
     QStringList entries;
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) {
         writeFile(path(QStringLiteral("music/") + QLatin1String(name)), name);
         entries << path(QStringLiteral("music/") + QLatin1String(name));
     }
     writeFile(path("lists/party.pls"), playlistText(QStringLiteral("pls"), entries));
-    QVERIFY(QDir().mkpath(path("first")));
-    QVERIFY(QDir().mkpath(path("second")));
+    QVERIFY(QDir().mkpath(path("dest/first")));
+    QVERIFY(QDir().mkpath(path("dest/second")));
     m_form->Edit1->setText(path("lists/party.pls"));
-    m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("first")));
+    TDirectoryListBox* list = m_form->DirectoryListBox;
+    list->setDirectory(QFile::encodeName(path("dest/first")));
 
     {
         RunHold hold(*m_form, [](const carrytune::RunProgress& p) { return p.entriesDone == 1; });
         QTest::mouseClick(m_form->Button2, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(hold.reached(), 30000);
-        m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("second")));
+        list->setDirectory(QFile::encodeName(path("dest")));
+        QListWidgetItem* second = itemFor(*list, path("dest/second"));
+        QVERIFY(second != nullptr);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(second).center());
+        QCOMPARE(list->highlighted(), QFile::encodeName(path("dest/second")));
+        QVERIFY(m_form->DestinationPath->toolTip().endsWith(path("dest/second")));
     }
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
 
-    QCOMPARE(filesIn(path("first")), QStringList({"a.mp3"}));
-    QCOMPARE(filesIn(path("second")), QStringList({"b.mp3", "c.mp3"}));
+    QCOMPARE(filesIn(path("dest/first")), QStringList({"a.mp3", "b.mp3", "c.mp3"}));
+    QCOMPARE(filesIn(path("dest/second")), QStringList());
     QCOMPARE(logLines(*m_form), QStringList({QStringLiteral("Всего 3 файлов из 3")}));
 }
 
@@ -1001,8 +1139,10 @@ void TForm1Test::stopEndsARunAndRemovesThePartialCopy_data() {
     for (const char* focused : {"Edit1", "Button1", "DirectoryListBox", "DriveComboBox1", "Log", "Button3"}) {
         QTest::addRow("Esc in %s", focused) << "Esc" << focused;
     }
-    QTest::newRow("closing the window") << "close"
-                                        << "";
+    QTest::newRow("closing the window, after the question") << "close"
+                                                            << "";
+    QTest::newRow("the Stop button") << "Stop"
+                                     << "";
 }
 
 // Stopped in the middle of a large file, the run removes the partial copy, logs the summary so far and the
@@ -1023,6 +1163,17 @@ void TForm1Test::stopEndsARunAndRemovesThePartialCopy() {
         QTRY_VERIFY_WITH_TIMEOUT(inFile.reached(), 30000);
         if (how == QLatin1String("close")) {
             closeAccepted = m_form->close();
+            QTRY_VERIFY(m_form->CloseQuestion != nullptr && m_form->CloseQuestion->isVisible());
+            QVERIFY(m_form->running()); // nothing stops before the answer
+            const auto buttons = m_form->CloseQuestion->buttons();
+            const auto stop = std::find_if(buttons.begin(), buttons.end(), [](QAbstractButton* b) {
+                return b->text() == QLatin1String("Stop and close");
+            });
+            QVERIFY(stop != buttons.end());
+            QTest::mouseClick(*stop, Qt::LeftButton);
+        } else if (how == QLatin1String("Stop")) {
+            QVERIFY(m_form->Button4->isVisible());
+            QTest::mouseClick(m_form->Button4, Qt::LeftButton);
         } else {
             auto* control = m_form->findChild<QWidget*>(focused);
             QVERIFY(control != nullptr);
@@ -1055,6 +1206,35 @@ void TForm1Test::stopEndsARunAndRemovesThePartialCopy() {
     }
 }
 
+// A run that ends while the question before closing is asked leaves the answer "Stop and close" its
+// meaning: the window closes (it used to stay open, waiting for a run that was already over).
+void TForm1Test::closingAfterTheRunEndedUnderTheQuestion() {
+    writeLargeThenSmall();
+    QVERIFY(QDir().mkpath(path("dest")));
+    m_form->Edit1->setText(path("lists/party.pls"));
+    m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest")));
+    QSignalSpy closed(m_form.get(), &TForm1::closed);
+    {
+        RunHold inFile(*m_form, [](const carrytune::RunProgress& p) { return p.fileSize > 0; });
+        QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(inFile.reached(), 30000);
+        QVERIFY(!m_form->close());
+        QTRY_VERIFY(m_form->CloseQuestion != nullptr && m_form->CloseQuestion->isVisible());
+        inFile.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+    }
+    QVERIFY(m_form->CloseQuestion != nullptr);
+    const auto buttons = m_form->CloseQuestion->buttons();
+    const auto stop = std::find_if(buttons.begin(), buttons.end(), [](QAbstractButton* b) {
+        return b->text() == QLatin1String("Stop and close");
+    });
+    QVERIFY(stop != buttons.end());
+    QTest::mouseClick(*stop, Qt::LeftButton);
+    QTRY_COMPARE(closed.count(), 1);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(logLines(*m_form).back(), QStringLiteral("Всего 2 файлов из 2"));
+}
+
 // While a run is held in the middle of a file, this thread goes on: the About window opens, the list opens
 // a folder, the field takes text.
 void TForm1Test::windowAnswersDuringARun() {
@@ -1080,7 +1260,8 @@ void TForm1Test::windowAnswersDuringARun() {
     }
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
     QVERIFY(m_form->Edit1->text().endsWith(QLatin1Char('x')));
-    QCOMPARE(filesIn(path("dest/sub")), QStringList({"small.mp3"}));
+    QCOMPARE(filesIn(path("dest")), QStringList({"large.flac", "small.mp3"})); // where the run started
+    QCOMPARE(filesIn(path("dest/sub")), QStringList());
 }
 
 // The run's first wait for the device, held in the seam until the test lets it go on.
@@ -1210,6 +1391,421 @@ void TForm1Test::aboutButtonShowsTheAboutWindow() {
     QVERIFY(!about.isVisible());
     QTest::mouseClick(m_form->Button3, Qt::LeftButton);
     QTRY_VERIFY(about.isVisible());
+}
+
+// A mount whose statfs does not answer (a stale share, a hung FUSE helper) neither keeps the window from
+// opening nor freezes it: the drive list shows it as not answering while its statfs still waits.
+void TForm1Test::aVolumeThatDoesNotAnswerHoldsNothingUp() {
+    auto hung = carrytune::test::TestMount::sleepyStatfs(20);
+    if (!hung.available()) {
+        QSKIP(hung.why().c_str());
+    }
+    const auto log = [&hung] { return readFile(QString::fromStdString(hung.statfsLog())); };
+    m_form.reset();
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    TDriveComboBox* drives = form.DriveComboBox1;
+    const int index = drives->findData(QByteArray::fromStdString(hung.path()));
+    QVERIFY2(index >= 0, "the hung mount is not listed");
+    QTRY_VERIFY_WITH_TIMEOUT(drives->itemText(index).contains(QStringLiteral("not answering")), 10000);
+    QVERIFY2(log().contains("asked") && !log().contains("answered"), log().constData());
+    // Opening the list asks again, and still answers at once.
+    drives->showPopup();
+    QTRY_VERIFY(drives->view()->isVisible());
+    drives->hidePopup();
+    QTRY_VERIFY_WITH_TIMEOUT(drives->itemText(drives->findData(QByteArray::fromStdString(hung.path())))
+                                 .contains(QStringLiteral("not answering")),
+                             10000);
+    QVERIFY2(!log().contains("answered"), log().constData());
+    // Other volumes tell their size.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        drives->itemText(drives->findData(QByteArray("/"))).contains(QStringLiteral("free")), 10000);
+}
+
+// A stick unmounted during a run ("umount -l"): the run stops and says so, and the empty folder it was
+// mounted on is then refused as a destination instead of being filled on the system's disk.
+void TForm1Test::anUnmountedDestinationStopsTheRunAndIsThenRefused() {
+    auto stick = carrytune::test::TestMount::tmpfs(16 << 20);
+    if (!stick.available()) {
+        QSKIP(stick.why().c_str());
+    }
+    writeLargeThenSmall();
+    m_form->Edit1->setText(path("lists/party.pls"));
+    // The drive list offers the stick, as it does a USB stick (a tmpfs is no volume of its own).
+    const std::string mountPoint = stick.path();
+    m_form->DriveComboBox1->setVolumeSource([mountPoint] {
+        auto volumes = systemVolumes();
+        volumes.push_back({mountPoint, "STICK", "vfat"});
+        return volumes;
+    });
+    m_form->DirectoryListBox->setDirectory(QByteArray::fromStdString(mountPoint));
+    int detached = -1;
+    {
+        RunHold inFile(*m_form, [](const carrytune::RunProgress& p) { return p.fileSize > 0; });
+        QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(inFile.reached(), 30000);
+        detached = ::umount2(mountPoint.c_str(), MNT_DETACH);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+    QCOMPARE(detached, 0);
+    const QStringList lines = logLines(*m_form);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.front().startsWith(QStringLiteral("Всего ")));
+    QCOMPARE(lines.back(), QStringLiteral("Stopped: the destination is no longer mounted"));
+
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+    QCOMPARE(
+        logLines(*m_form),
+        QStringList({QStringLiteral("destination is no longer mounted: %1 is the empty folder a volume was "
+                                    "mounted on; plug the volume in again or choose another folder")
+                         .arg(QString::fromStdString(mountPoint))}));
+    QCOMPARE(filesIn(QString::fromStdString(mountPoint)), QStringList());
+}
+
+// Files of the entries' names that are other files are reported and left alone, and a second run over the
+// same destination says what the first said.
+void TForm1Test::aRerunReportsWhatTheFirstRunReported() {
+    QStringList entries;
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) {
+        writeFile(path(QStringLiteral("music/") + QLatin1String(name)), QByteArray("music ") + name);
+        entries << path(QStringLiteral("music/") + QLatin1String(name));
+    }
+    writeFile(path("lists/party.pls"), playlistText(QStringLiteral("pls"), entries));
+    writeFile(path("dest/b.mp3"), "someone else's b.mp3");
+    m_form->Edit1->setText(path("lists/party.pls"));
+    m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest")));
+    const QStringList expected{"Err: " + path("music/b.mp3") +
+                                   " (a different file of this name is in the destination)",
+                               QStringLiteral("Всего 2 файлов из 3")};
+    for (int run = 0; run < 2; ++run) {
+        QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+        QCOMPARE(logLines(*m_form), expected);
+    }
+    QCOMPARE(readFile(path("dest/b.mp3")), QByteArray("someone else's b.mp3"));
+}
+
+// "~/x.pls" in the field is the home folder's x.pls, as a shell would read it.
+void TForm1Test::aLeadingTildeIsTheHomeFolder() {
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(path("home")));
+    const auto restore = qScopeGuard([home] { qputenv("HOME", home); });
+    writeFile(path("home/music/a.mp3"), "a");
+    writeFile(path("home/x.pls"), playlistText(QStringLiteral("pls"), {QStringLiteral("music/a.mp3")}));
+    QVERIFY(QDir().mkpath(path("dest")));
+    m_form->Edit1->setText(QStringLiteral("~/x.pls"));
+    m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest")));
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+    QCOMPARE(logLines(*m_form), QStringList({QStringLiteral("Всего 1 файлов из 1")}));
+    QCOMPARE(filesIn(path("dest")), QStringList({"a.mp3"}));
+}
+
+void TForm1Test::theListShowsNewFolders_data() {
+    QTest::addColumn<QString>("when");
+    QTest::newRow("F5") << "F5";
+    QTest::newRow("the window becomes active again") << "activation";
+    QTest::newRow("after a run") << "run";
+}
+
+// A folder made after the list was drawn appears on F5, when the window becomes active again, and after a
+// run; the highlight stays on its folder.
+void TForm1Test::theListShowsNewFolders() {
+    QFETCH(QString, when);
+    QVERIFY(QDir().mkpath(path("dest/old")));
+    TDirectoryListBox* list = m_form->DirectoryListBox;
+    list->setDirectory(QFile::encodeName(path("dest")));
+    list->setCurrentItem(itemFor(*list, path("dest/old")));
+    QVERIFY(QDir().mkpath(path("dest/new")));
+    QCOMPARE(itemFor(*list, path("dest/new")), nullptr);
+    if (when == QLatin1String("F5")) {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_F5);
+    } else if (when == QLatin1String("activation")) {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(other.isActiveWindow());
+        m_form->activateWindow();
+        QTRY_VERIFY(m_form->isActiveWindow());
+    } else {
+        writeFile(path("music/a.mp3"), "a");
+        writeFile(path("lists/party.pls"), playlistText(QStringLiteral("pls"), {path("music/a.mp3")}));
+        m_form->Edit1->setText(path("lists/party.pls"));
+        QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+        QCOMPARE(filesIn(path("dest/old")), QStringList({"a.mp3"}));
+    }
+    QVERIFY(itemFor(*list, path("dest/new")) != nullptr);
+    QCOMPARE(list->highlighted(), QFile::encodeName(path("dest/old")));
+}
+
+// A click on empty space below the folders leaves the highlight where it was, on the destination.
+void TForm1Test::aClickOnEmptySpaceKeepsTheDestinationHighlighted() {
+    QVERIFY(QDir().mkpath(path("dest/sub")));
+    TDirectoryListBox* list = m_form->DirectoryListBox;
+    list->setDirectory(QFile::encodeName(path("dest")));
+    QListWidgetItem* sub = itemFor(*list, path("dest/sub"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(sub).center());
+    const QPoint below(list->viewport()->width() / 2, list->viewport()->height() - 3);
+    QCOMPARE(list->itemAt(below), nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(list->highlighted(), QFile::encodeName(path("dest/sub")));
+    QVERIFY(sub->isSelected());
+    QVERIFY(m_form->DestinationPath->toolTip().endsWith(path("dest/sub")));
+}
+
+// Typing a name no folder has leaves the highlight, and the path shown, on the destination Start! uses.
+void TForm1Test::aTypeAheadMissLeavesTheDestinationShown() {
+    QVERIFY(QDir().mkpath(path("dest/Music")));
+    QVERIFY(QDir().mkpath(path("dest/Podcasts")));
+    TDirectoryListBox* list = m_form->DirectoryListBox;
+    list->setDirectory(QFile::encodeName(path("dest")));
+    list->setFocus();
+    QTest::keyClicks(list, QStringLiteral("Mu"));
+    QCOMPARE(list->highlighted(), QFile::encodeName(path("dest/Music")));
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(list, QStringLiteral("Pdc")); // a miss: no folder starts so
+    const QString destination = QFile::decodeName(list->highlighted());
+    QVERIFY(list->currentItem()->isSelected());
+    QCOMPARE(m_form->DestinationPath->toolTip(), QStringLiteral("Start! copies into ") + destination);
+    QVERIFY(m_form->DestinationPath->text().endsWith(QFileInfo(destination).fileName()));
+}
+
+void TForm1Test::newFolderIsMadeInTheHighlightedFolder() {
+    QVERIFY(QDir().mkpath(path("dest/sub")));
+    TDirectoryListBox* list = m_form->DirectoryListBox;
+    list->setDirectory(QFile::encodeName(path("dest")));
+    list->setCurrentItem(itemFor(*list, path("dest/sub")));
+    QString why;
+    QVERIFY(list->makeFolder(QStringLiteral("Новая"), &why));
+    QVERIFY(QFileInfo(path("dest/sub/Новая")).isDir());
+    QCOMPARE(list->directory(), QFile::encodeName(path("dest/sub")));
+    QCOMPARE(list->highlighted(), QFile::encodeName(path("dest/sub/Новая")));
+    list->setCurrentItem(itemFor(*list, path("dest/sub")));
+    QVERIFY(!list->makeFolder(QStringLiteral("Новая"), &why)); // never over what is there
+    QCOMPARE(why, QStringLiteral("File exists"));
+    QVERIFY(!list->makeFolder(QStringLiteral("a/b"), &why));
+
+    // Ctrl+Shift+N asks for the name.
+    QTimer::singleShot(0, m_form.get(), [] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (dialog != nullptr) {
+            dialog->setTextValue(QStringLiteral("Keyed"));
+            dialog->accept();
+        }
+    });
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(QFileInfo(path("dest/sub/Keyed")).isDir());
+}
+
+// At its defined position the window's frame, title bar included, must lie inside the screen's available
+// area; where it would not, the window is moved inside. Run on small screens too (tests/gui/CMakeLists.txt).
+void TForm1Test::theFrameStaysOnTheScreen() {
+    const QRect available = m_form->screen()->availableGeometry();
+    QTRY_VERIFY2(available.contains(m_form->frameGeometry()),
+                 qPrintable(QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
+                                .arg(m_form->frameGeometry().x())
+                                .arg(m_form->frameGeometry().y())
+                                .arg(m_form->frameGeometry().width())
+                                .arg(m_form->frameGeometry().height())
+                                .arg(available.width())
+                                .arg(available.height())));
+    if (available.contains(QRect(QPoint(224, 207), m_form->frameGeometry().size()))) {
+        QCOMPARE(m_form->pos(), QPoint(224, 207)); // kept where it fits
+    }
+}
+
+// During a run the window tells the file under way of all; the stop button shows only then.
+void TForm1Test::progressTellsTheFileAndThePace() {
+    writeLargeThenSmall();
+    QVERIFY(QDir().mkpath(path("dest")));
+    m_form->Edit1->setText(path("lists/party.pls"));
+    m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest")));
+    RunView during;
+    QString status;
+    bool stopShown = false;
+    clickStart(*m_form, &during, [&] {
+        QTRY_VERIFY(m_form->RunStatus->text().startsWith(QStringLiteral("file 1 of 2")));
+        status = m_form->RunStatus->text();
+        stopShown = m_form->Button4->isVisible();
+    });
+    QVERIFY2(status.startsWith(QStringLiteral("file 1 of 2")), qPrintable(status));
+    QVERIFY(stopShown);
+    QVERIFY(!m_form->Button4->isVisible());
+    QVERIFY(m_form->OpenDestination->isVisible());
+}
+
+// Several playlists in the field run one after the other into the one destination, each its own block.
+void TForm1Test::severalPlaylistsRunOneAfterAnother() {
+    writeFile(path("music/a.mp3"), "a");
+    writeFile(path("music/b.mp3"), "b");
+    writeFile(path("lists/one.pls"), playlistText(QStringLiteral("pls"), {path("music/a.mp3")}));
+    writeFile(path("lists/two.wpl"),
+              playlistText(QStringLiteral("wpl"), {path("music/b.mp3"), path("music/no.mp3")}));
+    QVERIFY(QDir().mkpath(path("dest")));
+    m_form->Edit1->setText(QStringLiteral("\"%1\" \"%2\" \"%3\"")
+                               .arg(path("lists/one.pls"), path("lists/none.pls"), path("lists/two.wpl")));
+    m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest")));
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+    QCOMPARE(
+        logLines(*m_form),
+        QStringList({QStringLiteral("Всего 1 файлов из 1"), "no such playlist: " + path("lists/none.pls"),
+                     "Err: " + path("music/no.mp3"), QStringLiteral("Всего 1 файлов из 2")}));
+    QCOMPARE(filesIn(path("dest")), QStringList({"a.mp3", "b.mp3"}));
+}
+
+// The last playlist and destination come back in the next session's window, and so do the settings.
+void TForm1Test::placesAndSettingsAreRemembered() {
+    writeFile(path("music/a.mp3"), "a");
+    writeFile(path("lists/party.pls"), playlistText(QStringLiteral("pls"), {path("music/a.mp3")}));
+    QVERIFY(QDir().mkpath(path("dest")));
+    m_form->Edit1->setText(path("lists/party.pls"));
+    m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest")));
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+
+    QTimer::singleShot(0, m_form.get(), [] {
+        auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+        if (dialog != nullptr) {
+            dialog->NotifyWhenDone->setChecked(false);
+            dialog->accept();
+        }
+    });
+    QTest::mouseClick(m_form->SettingsButton, Qt::LeftButton);
+    QVERIFY(!m_form->settings().notifyWhenDone);
+
+    TForm1 next;
+    QCOMPARE(next.Edit1->text(), path("lists/party.pls"));
+    QCOMPARE(next.DirectoryListBox->highlighted(), QFile::encodeName(path("dest")));
+    QVERIFY(!next.settings().notifyWhenDone);
+    QVERIFY(next.settings().rememberPlaces);
+}
+
+void TForm1Test::saveLogWritesWhatTheLogShows() {
+    m_form->Log->setPlainText(QStringLiteral("Err: Кино.mp3\nВсего 0 файлов из 1"));
+    QVERIFY(m_form->saveLog(path("log.txt")));
+    QCOMPARE(readFile(path("log.txt")), QStringLiteral("Err: Кино.mp3\nВсего 0 файлов из 1\n").toUtf8());
+    QVERIFY(!m_form->saveLog(path("no-such-folder/log.txt")));
+
+    // The log's context menu offers it.
+    QStringList actions;
+    QTimer::singleShot(0, m_form.get(), [&] {
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const QAction* action : popup->actions()) {
+                actions << action->text();
+            }
+            popup->close();
+        }
+    });
+    emit m_form->Log->customContextMenuRequested(QPoint(10, 10));
+    QTRY_VERIFY(!actions.isEmpty());
+    QVERIFY2(actions.contains(QStringLiteral("Save log…")), qPrintable(actions.join(QLatin1Char('|'))));
+}
+
+// A run that ends while another window is active is told by a notification on the session bus, whose "Open
+// destination" opens the folder. A private bus with a stand-in notification service takes the call.
+void TForm1Test::theEndOfARunInTheBackgroundIsNotified() {
+    if (!m_bus.started()) {
+        QSKIP(qPrintable(m_bus.why()));
+    }
+    FakeNotifications service;
+    QDBusConnection busForService = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("service"));
+    QVERIFY(busForService.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
+                                         QDBusConnection::ExportAllSlots));
+    QVERIFY(busForService.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    const auto unregister = qScopeGuard([&busForService] {
+        busForService.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("service"));
+    });
+    UrlCatcher opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    const auto noHandler = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+
+    writeFile(path("music/a.mp3"), "a");
+    writeFile(path("lists/party.pls"), playlistText(QStringLiteral("pls"), {path("music/a.mp3")}));
+    QVERIFY(QDir().mkpath(path("dest")));
+    m_form->Edit1->setText(path("lists/party.pls"));
+    m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest")));
+    QWidget other;
+    {
+        RunHold hold(*m_form, [](const carrytune::RunProgress&) { return true; });
+        QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(hold.reached(), 30000);
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(other.isActiveWindow());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(service.summaries.size(), 1, 10000);
+    QVERIFY(service.bodies.front().contains(QStringLiteral("Всего 1 файлов из 1")));
+    QVERIFY(service.actions.front().contains(QStringLiteral("Open destination")));
+
+    service.invoke(busForService, QStringLiteral("open-destination"));
+    QTRY_COMPARE_WITH_TIMEOUT(opened.urls.size(), 1, 10000);
+    QCOMPARE(opened.urls.front(), QUrl::fromLocalFile(path("dest")));
+
+    // Ended while the window is active: no notification.
+    m_form->activateWindow();
+    QTRY_VERIFY(m_form->isActiveWindow());
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+    QTest::qWait(200);
+    QCOMPARE(service.summaries.size(), 1);
+}
+
+void TForm1Test::openDestinationOpensTheLastRunsFolder() {
+    UrlCatcher opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    const auto noHandler = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+    writeFile(path("music/a.mp3"), "a");
+    writeFile(path("lists/party.pls"), playlistText(QStringLiteral("pls"), {path("music/a.mp3")}));
+    QVERIFY(QDir().mkpath(path("dest/next")));
+    m_form->Edit1->setText(path("lists/party.pls"));
+    m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest")));
+    QVERIFY(!m_form->OpenDestination->isVisible());
+    QTest::mouseClick(m_form->Button2, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+    QVERIFY(m_form->OpenDestination->isVisible());
+    m_form->DirectoryListBox->setDirectory(QFile::encodeName(path("dest/next"))); // the next run's
+    QTest::mouseClick(m_form->OpenDestination, Qt::LeftButton);
+    QCOMPARE(opened.urls, QList<QUrl>({QUrl::fromLocalFile(path("dest"))}));
+}
+
+void TForm1Test::mnemonicsReachTheirControls_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("Alt+P: the playlist field") << int(Qt::Key_P) << "Edit1";
+    QTest::newRow("Alt+D: the destination list") << int(Qt::Key_D) << "DirectoryListBox";
+}
+
+void TForm1Test::mnemonicsReachTheirControls() {
+    QFETCH(int, key);
+    QFETCH(QString, focused);
+    m_form->Button2->setFocus();
+    QTest::keyClick(m_form.get(), Qt::Key(key), Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), focused);
+
+    // Alt+S starts, Alt+I opens the settings (a mnemonic clicks its button a moment later).
+    QSignalSpy starts(m_form->Button2, &QPushButton::clicked);
+    QTest::keyClick(m_form.get(), Qt::Key_S, Qt::AltModifier);
+    QTRY_COMPARE(starts.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->running(), 30000);
+    bool settingsShown = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&settingsShown] {
+        if (auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget())) {
+            settingsShown = true;
+            dialog->reject();
+        }
+    });
+    closer.start(10);
+    QTest::keyClick(m_form.get(), Qt::Key_I, Qt::AltModifier);
+    QTRY_VERIFY(settingsShown);
 }
 
 void TForm1Test::screenshot() {

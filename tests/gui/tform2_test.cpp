@@ -1,10 +1,14 @@
 // The About window: keys that hide it, where it opens and stays, its picture, its labels and its look.
 
+#include "placement.h"
 #include "tform2.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImageReader>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
 
@@ -35,6 +39,7 @@ private slots:
     void windowLooksAsDesigned();
     void labelsSitOverThePictureAndTheirTextFits_data();
     void labelsSitOverThePictureAndTheirTextFits();
+    void windowFitsTheScreen();
     void screenshot();
 };
 
@@ -80,8 +85,10 @@ void TForm2Test::firstShowCentresOverTheMainWindow() {
     about.showAbout(&mainWindow);
 
     QVERIFY(about.isVisible());
-    QCOMPARE(about.frameGeometry().topLeft(),
-             centredFrame(mainWindow.frameGeometry(), about.frameGeometry().size()));
+    // Centred, and kept inside the screen where the main window itself sticks out.
+    const QRect centred(centredFrame(mainWindow.frameGeometry(), about.frameGeometry().size()),
+                        about.frameGeometry().size());
+    QCOMPARE(about.frameGeometry().topLeft(), placedInside(centred, about.screen()->availableGeometry()));
 }
 
 void TForm2Test::laterShowsKeepWhereTheUserLeftIt() {
@@ -157,13 +164,14 @@ void TForm2Test::pictureIsCentredAtAnyScale() {
     const QImage picture = QImage(":/about/about.jpg").convertToFormat(QImage::Format_RGB32);
     const QImage shown = about.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const qreal scale = shown.devicePixelRatio();
-    QCOMPARE(shown.size(), (QSizeF(708, 523) * scale).toSize());
+    const QSize size = about.size(); // 708 x 523, or less on a small screen
+    QCOMPARE(shown.size(), (QSizeF(size) * scale).toSize());
 
-    const QPoint offset(708 / 2 - 683 / 2, 523 / 2 - 798 / 2); // centres rounded as Qt rounds them
+    const QPoint offset(size.width() / 2 - 683 / 2, size.height() / 2 - 798 / 2); // as Qt rounds centres
     qint64 difference = 0;
     int samples = 0;
-    for (int y = 150; y < 520; y += 7) {
-        for (int x = 20; x < 690; x += 7) {
+    for (int y = 160; y < size.height() - 3; y += 7) {
+        for (int x = std::max(20, offset.x()); x < std::min(size.width() - 3, offset.x() + 683); x += 7) {
             const QRgb want = picture.pixel(x - offset.x(), y - offset.y());
             const QRgb got = shown.pixel(QPoint(int(x * scale), int(y * scale)));
             difference += qAbs(qRed(want) - qRed(got)) + qAbs(qGreen(want) - qGreen(got)) +
@@ -189,7 +197,7 @@ void TForm2Test::windowLooksAsDesigned() {
     QVERIFY(about.autoFillBackground());
     QVERIFY(about.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(!about.isModal());
-    QCOMPARE(about.font().pointSize(), 8);
+    QCOMPARE(about.font(), QApplication::font()); // the desktop's
 }
 
 void TForm2Test::labelsSitOverThePictureAndTheirTextFits_data() {
@@ -197,9 +205,10 @@ void TForm2Test::labelsSitOverThePictureAndTheirTextFits_data() {
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("prefix");
     QTest::newRow("authorship") << "StaticText1" << QRect(16, 16, 173, 17) << "Carrytune";
-    QTest::newRow("mail") << "StaticText2" << QRect(16, 40, 123, 17) << "mail: ";
-    QTest::newRow("ICQ") << "StaticText3" << QRect(16, 64, 82, 17) << "ICQ: ";
+    QTest::newRow("mail") << "StaticText2" << QRect(16, 40, 150, 17) << "mail: ";
+    QTest::newRow("ICQ") << "StaticText3" << QRect(16, 64, 100, 17) << "ICQ: ";
     QTest::newRow("dedication") << "StaticText4" << QRect(16, 96, 145, 33) << "";
+    QTest::newRow("version") << "StaticText5" << QRect(16, 136, 145, 17) << "Version " CARRYTUNE_VERSION;
 }
 
 void TForm2Test::labelsSitOverThePictureAndTheirTextFits() {
@@ -227,6 +236,32 @@ void TForm2Test::labelsSitOverThePictureAndTheirTextFits() {
     QVERIFY2(
         needed.width() <= room.width() && needed.height() <= room.height(),
         qPrintable(QString("%1 needs %2 x %3").arg(label->text()).arg(needed.width()).arg(needed.height())));
+}
+
+// On a screen smaller than the window (800 x 500, or 1920 x 1080 at a scale of 2: 960 x 540), the window is
+// made smaller so that its frame fits, the credits and the version still whole. Run on such screens by
+// tests/gui/CMakeLists.txt.
+void TForm2Test::windowFitsTheScreen() {
+    QWidget mainWindow;
+    mainWindow.setGeometry(100, 100, 455, 381);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    TForm2 about;
+    about.showAbout(&mainWindow);
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    const QRect available = about.screen()->availableGeometry();
+    QTRY_VERIFY2(available.contains(about.frameGeometry()),
+                 qPrintable(QStringLiteral("%1 x %2 frame on %3 x %4")
+                                .arg(about.frameGeometry().width())
+                                .arg(about.frameGeometry().height())
+                                .arg(available.width())
+                                .arg(available.height())));
+    QVERIFY(about.width() <= 708 && about.height() <= 523);
+    for (const QLabel* label :
+         about.findChildren<QLabel*>(QRegularExpression(QStringLiteral("StaticText.")))) {
+        QVERIFY2(about.rect().contains(QRect(label->mapTo(&about, QPoint(0, 0)), label->size())),
+                 qPrintable(label->objectName()));
+    }
 }
 
 void TForm2Test::screenshot() {

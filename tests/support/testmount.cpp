@@ -252,6 +252,42 @@ bool TestMount::startFuseFolder(const char* script, const std::string& backing, 
     return up;
 }
 
+TestMount TestMount::sleepyStatfs(int seconds) {
+    TestMount mount;
+    mount.m_base = newBase();
+    mount.m_mountPoint = mount.m_base + "/sleepy";
+    ::mkdir(mount.m_mountPoint.c_str(), 0755);
+    std::string output;
+    if (runCommand("/usr/bin/python3 -c 'import fusepy'", &output) != 0) {
+        mount.m_why = "python3-fusepy is missing (scripts/install-deps.sh installs it)";
+        return mount;
+    }
+    if (runCommand("/usr/bin/python3 '" CARRYTUNE_SLEEPYSTATFS "' '" + mount.m_mountPoint + "' " +
+                       std::to_string(seconds) + " '" + mount.statfsLog() + "' >'" + mount.m_base +
+                       "/helper.log' 2>&1 & echo $!",
+                   &output) != 0) {
+        mount.m_why = "the FUSE helper could not start: " + output;
+        return mount;
+    }
+    mount.m_pacer = static_cast<pid_t>(std::atoi(output.c_str()));
+    struct stat base {};
+    ::stat(mount.m_base.c_str(), &base);
+    const bool up = waitUntil(
+        [&] {
+            struct stat st {};
+            return ::stat(mount.m_mountPoint.c_str(), &st) == 0 && st.st_dev != base.st_dev;
+        },
+        std::chrono::seconds(20));
+    if (!up) {
+        runCommand("cat '" + mount.m_base + "/helper.log'", &output);
+        mount.m_why = "mounting a FUSE file system was refused: " + output;
+        return mount;
+    }
+    mount.m_mounted = true;
+    mount.m_helperFirst = true;
+    return mount;
+}
+
 bool TestMount::makeLoopImage(const std::string& image, std::size_t sizeBytes, const std::string& format,
                               const std::string& name, const std::string& attach,
                               const std::string& losetupOptions) {
@@ -279,7 +315,8 @@ TestMount::TestMount(TestMount&& other) noexcept
     : m_base(std::move(other.m_base)), m_mountPoint(std::move(other.m_mountPoint)),
       m_loopDevice(std::move(other.m_loopDevice)), m_image(std::move(other.m_image)),
       m_pacedFolder(std::move(other.m_pacedFolder)), m_pacer(std::exchange(other.m_pacer, 0)),
-      m_why(std::move(other.m_why)), m_mounted(std::exchange(other.m_mounted, false)) {
+      m_why(std::move(other.m_why)), m_mounted(std::exchange(other.m_mounted, false)),
+      m_helperFirst(other.m_helperFirst) {
     other.m_base.clear();
     other.m_loopDevice.clear();
     other.m_pacedFolder.clear();
@@ -290,6 +327,11 @@ TestMount::~TestMount() {
 }
 
 void TestMount::unmount() {
+    if (m_helperFirst && m_pacer > 0) {
+        // A call waiting on the helper fails once it is gone; the mount then comes off at once.
+        ::kill(m_pacer, SIGKILL);
+        m_pacer = 0;
+    }
     if (m_mounted) {
         if (::umount2(m_mountPoint.c_str(), 0) != 0) {
             ::umount2(m_mountPoint.c_str(), MNT_DETACH);

@@ -26,6 +26,12 @@ public:
     // to bytesPerSecond (bench/slowstick/throttlefs.py, python3-fusepy), on a loop device, so that writing
     // back to it takes as long as on a real stick. Unmounting waits until what is written has reached it.
     static TestMount slowStick(std::uint64_t bytesPerSecond, std::size_t sizeBytes);
+    // A FUSE file system (tests/support/sleepystatfs.py, python3-fusepy) whose statfs does not answer for
+    // seconds, as a stale network share or a hung FUSE helper; statfsLog() names the file where each call
+    // writes "asked" when it starts and "answered" when it ends. Unmounting ends the helper first, so that a
+    // call still waiting fails at once.
+    static TestMount sleepyStatfs(int seconds);
+    std::string statfsLog() const { return m_base + "/statfs.log"; }
 
     // What a fake stick has on it: a file system, or nothing (path() is then the FUSE folder holding the
     // image file "stick.img", to be read and written as it is).
@@ -78,6 +84,7 @@ private:
     pid_t m_pacer = 0;
     std::string m_why;
     bool m_mounted = false;
+    bool m_helperFirst = false; // the FUSE helper is ended before unmounting
 };
 
 // A file system for a parameterised test: mount makes it, or none means the temporary folder's own disk.

@@ -1,11 +1,13 @@
 #include "lookup/destinationfolder.h"
 
 #include "fs/syscalls.h"
+#include "lookup/samecopy.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <time.h>
 
 namespace carrytune {
@@ -21,23 +23,27 @@ bool sameLooks(const struct stat& a, const struct stat& b) {
 
 } // namespace
 
-Expected<int> DestinationFolder::open(const std::string& path) {
-    if (m_fd && path == m_path) {
-        return m_fd.get();
-    }
+Expected<void> DestinationFolder::open(UniqueFd folder, const std::string& path) {
     m_path = path;
     m_lookup = FolderLookup();
     m_here = nullptr;
-    m_fd.reset(sys::openat(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    m_fd = std::move(folder);
     struct stat st {};
     if (!m_fd || sys::fstat(m_fd.get(), &st) != 0) {
-        const int error = errno;
+        const int error = m_fd ? errno : EBADF;
         m_fd.reset();
         return fail(Failure::system(error));
     }
+    struct statfs fs {};
+    m_fsType = sys::fstatfs(m_fd.get(), &fs) == 0 ? static_cast<long>(fs.f_type) : 0;
     m_id = {st.st_dev, st.st_ino};
     m_here = &m_made[m_id];
-    return m_fd.get();
+    return {};
+}
+
+bool DestinationFolder::holdsCopyOf(const std::string& name, const struct stat& source) const {
+    struct stat copy {};
+    return sys::fstatat(m_fd.get(), name.c_str(), &copy, 0) == 0 && sameCopy(copy, source, m_fsType);
 }
 
 DestinationFolder::Holder DestinationFolder::holder(const std::string& name) {

@@ -29,8 +29,10 @@ public:
     // every few milliseconds, FAT every 2 s). A yes of a listing made sooner is looked up again.
     static constexpr std::chrono::seconds clockTick{2};
 
-    // Opens the folder at path, unless it is the one open already. Answers its descriptor.
-    Expected<int> open(const std::string& path);
+    // Takes the folder open as folder (O_RDONLY | O_DIRECTORY), whose path is path, as the one the run
+    // copies into. Fails with the system's error when it can't be looked at.
+    Expected<void> open(UniqueFd folder, const std::string& path);
+    int fd() const { return m_fd.get(); }
     const std::string& path() const { return m_path; }
     dev_t device() const { return m_id.device; }
     FileId id() const { return m_id; }
@@ -46,6 +48,9 @@ public:
         std::size_t entry = 0; // for Made: the entry whose copy it is, as given to addMade
     };
     Holder holder(const std::string& name);
+    // True when the file the folder holds under name is a copy of the file source describes: the same size,
+    // and the same modification time within the folder's file system's time step (see sameCopy).
+    bool holdsCopyOf(const std::string& name, const struct stat& source) const;
     // Records that the run made name in the open folder as the copy of entry.
     void addMade(const std::string& name, std::size_t entry);
 
@@ -73,6 +78,7 @@ private:
 
     std::string m_path;
     UniqueFd m_fd;
+    long m_fsType = 0; // the folder's file system's f_type
     FileId m_id;
     FolderLookup m_lookup;
     std::chrono::steady_clock::time_point m_checkedAt; // when the listing was last found current

@@ -94,7 +94,6 @@ private:
     void loop();
     std::optional<std::string> resolve(std::size_t index);
     Outcome copy(std::size_t index, const std::string& source);
-    bool leaveFolderFor(const std::string& path);
     bool useFolder(int destDir);
     Outcome write(std::size_t index, const std::string& name, const std::string& source, int destDir,
                   const std::optional<FileId>& file);
@@ -103,12 +102,14 @@ private:
                    const Expected<void>& outcome, const std::optional<FileId>& file);
     void count(Outcome outcome);
     Outcome nameTaken(std::size_t index, const std::string& source, std::size_t earlier);
+    Outcome there(std::size_t index, const std::string& source, const std::string& name);
     void finish();
 
     // Names, placing and the written playlist, as the options ask (see destinationnames.h,
     // playlistwriting.h).
     std::string destinationName(std::size_t index, const std::string& source, std::optional<FileId>& file);
-    Outcome foundThere(std::size_t index, const std::string& name, const std::optional<FileId>& file);
+    Outcome foundThere(std::size_t index, const std::string& source, const std::string& name,
+                       const std::optional<FileId>& file);
     void placed(std::size_t index, const std::string& name, const std::optional<FileId>& file);
     std::string failedCopyLine(std::size_t index, const std::string& name, const Failure& failure) const;
     void writePlaylist();
@@ -127,23 +128,25 @@ private:
     // Every line goes out through here, with control characters shown escaped (see logtext.h), in the order
     // of the entries it is about (see entrylog.h).
     void log(const std::string& line) { m_log.add(m_current, escapeControls(line)); }
-    bool stopRequested() const { return m_hooks.stopRequested && m_hooks.stopRequested(); }
     // The entry as the log shows it (see entrytext.h).
     std::string shown(std::size_t index) const {
         return displayedEntry(m_list[index], m_start.kind->spelling, m_codePage ? &*m_codePage : nullptr);
     }
-
-    std::string destination() const {
-        return m_hooks.destination ? m_hooks.destination() : m_start.destination;
+    // A stop asked for, or the destination gone (looked at no more than once per destinationCheckInterval).
+    bool stopRequested() {
+        return (m_hooks.stopRequested && m_hooks.stopRequested()) || destinationGone(false);
     }
+    // True once the destination's path no longer leads to the folder the run holds; now: look at it now.
+    bool destinationGone(bool now);
+
+    // Half the "at least once a second" a user is promised, so that a slow stat still keeps it.
+    static constexpr std::chrono::milliseconds destinationCheckInterval{500};
 
     RunStart& m_start;
     const CopyRunHooks& m_hooks;
     const RunOptions& m_options;
     DestinationNames& m_names;
     PlacedEntries m_placed;
-    FileId m_placedFolder; // where the entries in m_placed are, the written playlist's folder
-    std::string m_placedPath;
     RunReport m_report;
     EntryList m_list;
     std::optional<CodePage> m_codePage; // the playlist's, when its text is in one
@@ -159,9 +162,18 @@ private:
     RunProgress m_progress;
     std::chrono::steady_clock::time_point m_waitStarted; // of the wait under way or the last one
     std::chrono::steady_clock::time_point m_waitEnded;
+    std::chrono::steady_clock::time_point m_destinationChecked;
+    bool m_destinationGone = false;
+    std::uint64_t m_bytesBefore = 0; // of the files copied before the one under way
 };
 
 Expected<RunReport> CopyRun::run() {
+    if (auto opened = m_destination.open(std::move(m_start.destinationFolder), m_start.destination);
+        !opened) {
+        return fail(Failure::system(
+            opened.error().error, messages::unreadableDestination(m_start.destination, opened.error().text)));
+    }
+    m_destinationChecked = std::chrono::steady_clock::now();
     try {
         if (auto read = readList(); !read) {
             if (!read.error().isStop()) {
@@ -208,6 +220,10 @@ Expected<void> CopyRun::readList() {
         return fail(std::move(list.error()));
     }
     m_list = std::move(list->entries);
+    if (m_list.size() ==
+        0) { // a binary file under a playlist's name reads as no entries, as does an empty list
+        return fail(Failure::of(Failure::Kind::Other, messages::noEntries(m_start.playlist)));
+    }
     m_resolver.emplace(m_start.playlistFolder.get(), m_start.kind->spelling);
     m_resolver->lookBelow(musicFolder);
     if (!list->codePage.empty()) {
@@ -262,16 +278,7 @@ std::optional<std::string> CopyRun::resolve(std::size_t index) {
 
 // Copies the entry's file into the destination under the file's own name, unless that name is taken.
 CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
-    const std::string path = destination();
-    if (!leaveFolderFor(path)) {
-        return Outcome::Interrupted;
-    }
-    const auto destDir = m_destination.open(path);
-    if (!destDir) {
-        log(messages::failedEntry(shown(index), destDir.error().text));
-        return Outcome::Error;
-    }
-    if (!useFolder(*destDir)) {
+    if (!useFolder(m_destination.fd())) {
         return Outcome::Interrupted;
     }
     std::optional<FileId> file;
@@ -282,7 +289,10 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
     }
     const auto holder = m_destination.holder(name);
     if (holder.kind == DestinationFolder::Holder::Kind::Other) {
-        return foundThere(index, name, file);
+        return foundThere(index, source, name, file);
+    }
+    if (holder.kind == DestinationFolder::Holder::Kind::None && destinationGone(true)) {
+        return Outcome::Interrupted; // no new file goes into a folder the user no longer sees there
     }
     if (holder.kind == DestinationFolder::Holder::Kind::Made) {
         const Outcome outcome = nameTaken(index, source, holder.entry);
@@ -291,7 +301,7 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
         }
         return outcome;
     }
-    return write(index, name, source, *destDir, file);
+    return write(index, name, source, m_destination.fd(), file);
 }
 
 // Writes the entry's copy. Its outcome is known at once, or Later where the copy is held for its name.
@@ -346,13 +356,9 @@ CopyRun::Outcome CopyRun::copied(std::size_t index, const std::string& name, con
     m_destination.addMade(name, index);
     placed(index, name, file);
     m_flushList.add(m_destination.device(), m_destination.path());
+    m_bytesBefore = m_progress.bytesCopied;
+    ++m_progress.filesCopied;
     return Outcome::Found;
-}
-
-// Before the destination changes (a folder chosen in the window meanwhile), the copies held for the folder
-// left get their names, while the run still holds it. False when a stop ended a wait.
-bool CopyRun::leaveFolderFor(const std::string& path) {
-    return path == m_destination.path() || m_copier.publishHeld();
 }
 
 // Takes the open destination folder for this run, unless it has it already: waits while another run copies
@@ -374,6 +380,18 @@ bool CopyRun::useFolder(int destDir) {
     m_usedFolder = m_destination.id();
     m_copier.useFolder(destDir, m_destination.id());
     return true;
+}
+
+// An entry whose name a file the run did not make holds: found when that file is a copy of the entry's (an
+// earlier run's), an error otherwise. The file is left as it is either way.
+CopyRun::Outcome CopyRun::there(std::size_t index, const std::string& source, const std::string& name) {
+    struct stat sourceStat {};
+    if (sys::fstatat(m_start.playlistFolder.get(), source.c_str(), &sourceStat, 0) == 0 &&
+        m_destination.holdsCopyOf(name, sourceStat)) {
+        return Outcome::Found;
+    }
+    log(messages::differentFile(shown(index)));
+    return Outcome::Error;
 }
 
 // An entry whose name this run has already made a file under, for the earlier entry: found when that is the
@@ -411,9 +429,14 @@ void CopyRun::finish() {
         m_report.ending = RunReport::Ending::StoppedWhileFlushing;
     }
     m_log.flush();
+    if (destinationGone(true)) {
+        m_report.ending = RunReport::Ending::DestinationGone;
+    }
     m_report.entries = m_list.size();
     log(messages::summary(m_report.found, m_report.entries));
-    if (m_report.ending != RunReport::Ending::Finished) {
+    if (m_report.ending == RunReport::Ending::DestinationGone) {
+        log(messages::destinationGone());
+    } else if (m_report.ending != RunReport::Ending::Finished) {
         log(messages::stopped(m_report.ending == RunReport::Ending::StoppedWhileFlushing));
     }
 }
@@ -429,29 +452,26 @@ std::string CopyRun::destinationName(std::size_t index, const std::string& sourc
     return name;
 }
 
-// An entry whose name a file the run did not make holds: found, unless an earlier playlist of the batch put
-// a different file there under that name.
-CopyRun::Outcome CopyRun::foundThere(std::size_t index, const std::string& name,
+// An entry whose name a file the run did not make holds: an error when an earlier playlist of the batch put
+// a different file there under that name, else as there() finds it.
+CopyRun::Outcome CopyRun::foundThere(std::size_t index, const std::string& source, const std::string& name,
                                      const std::optional<FileId>& file) {
     if (file) {
         if (const std::string* other = m_names.placedForOther(m_destination.id(), name, *file)) {
-            log(messages::nameTaken(m_list[index], *other));
+            log(messages::nameTaken(shown(index), *other));
             return Outcome::Error;
         }
     }
-    placed(index, name, file);
-    return Outcome::Found;
+    const Outcome outcome = there(index, source, name);
+    if (outcome == Outcome::Found) {
+        placed(index, name, file);
+    }
+    return outcome;
 }
 
 void CopyRun::placed(std::size_t index, const std::string& name, const std::optional<FileId>& file) {
     if (file) {
         m_names.placed(m_destination.id(), *file, name, m_list[index]);
-    }
-    // A destination chosen anew during the run gets the written playlist, of the entries placed there.
-    if (!(m_destination.id() == m_placedFolder) || m_placedPath.empty()) {
-        m_placed.reset(m_list.size(), m_options.writePlaylist != PlaylistWriting::None);
-        m_placedFolder = m_destination.id();
-        m_placedPath = m_destination.path();
     }
     m_placed.placed(index, name);
 }
@@ -465,9 +485,9 @@ std::string CopyRun::failedCopyLine(std::size_t index, const std::string& name,
     const bool mayBeName = error == ENOENT || error == EINVAL || error == EILSEQ || error == ENAMETOOLONG;
     if (!m_options.safeNames &&
         (failure.kind == Failure::Kind::NameRefused || (mayBeName && stickRefusal(name).has_value()))) {
-        return messages::nameRefused(m_list[index]);
+        return messages::nameRefused(shown(index));
     }
-    return messages::failedEntry(m_list[index], failure.text);
+    return messages::failedEntry(shown(index), failure.text);
 }
 
 // The playlist of what is in the destination now, when the options ask for one.
@@ -476,21 +496,17 @@ void CopyRun::writePlaylist() {
         return;
     }
     const PlaylistKind& kind = writtenKind(*m_start.kind, m_options.writePlaylist);
-    std::string name = writtenPlaylistName(m_start.playlist, m_options.writePlaylist, m_options.safeNames);
-    const auto dir = m_destination.open(m_placedPath.empty() ? destination() : m_placedPath);
-    if (!dir) {
-        log(messages::playlistNotWritten(name, dir.error().text));
-        ++m_report.errors;
-        return;
-    }
-    name = m_names.playlistName(m_destination.id(), name);
+    const int dir = m_destination.fd();
+    const std::string name = m_names.playlistName(
+        m_destination.id(),
+        writtenPlaylistName(m_start.playlist, m_options.writePlaylist, m_options.safeNames));
     const auto title = std::string_view(name).substr(0, name.size() - extractFileExt(name).size());
     const WrittenPlaylist written = writtenPlaylistText(m_list, m_placed.names(), kind, title);
     for (const std::size_t index : written.leftOut) {
-        log(messages::leftOutOfPlaylist(m_list[index], name));
+        log(messages::leftOutOfPlaylist(shown(index), name));
         ++m_report.errors;
     }
-    if (auto published = publishPlaylist(*dir, name, written.text); !published) {
+    if (auto published = publishPlaylist(dir, name, written.text); !published) {
         log(messages::playlistNotWritten(name, published.error().text));
         ++m_report.errors;
         return;
@@ -498,13 +514,26 @@ void CopyRun::writePlaylist() {
     // Its name reaches the device with the final flush; a run that copied nothing there has none, so it
     // settles that one name itself.
     if (m_copier.writeBehind().method(m_destination.device()) == WriteBehind::Method::None) {
-        if (sys::syncfs(*dir) != 0) {
+        if (sys::syncfs(dir) != 0) {
             log(messages::flushFailed(m_destination.path(), Failure::system(errno).text));
             ++m_report.errors;
         }
         return;
     }
     m_flushList.add(m_destination.device(), m_destination.path());
+}
+
+bool CopyRun::destinationGone(bool now) {
+    if (m_destinationGone) {
+        return true;
+    }
+    const auto at = std::chrono::steady_clock::now();
+    if (!now && at - m_destinationChecked < destinationCheckInterval) {
+        return false;
+    }
+    m_destinationChecked = at;
+    m_destinationGone = destinationMoved(m_start);
+    return m_destinationGone;
 }
 
 void CopyRun::entryDone(std::size_t index) {
@@ -522,6 +551,7 @@ bool CopyRun::copyProgress(std::uint64_t done, std::uint64_t total) {
         endWaitStretch();
         m_progress.fileDone = done;
         m_progress.fileSize = total;
+        m_progress.bytesCopied = m_bytesBefore + done;
         m_hooks.progress(m_progress);
     }
     return !stopRequested();

@@ -6,6 +6,8 @@
 // for each entry in order: an entry that names an existing file (not a folder), in any of the spellings
 // playlists use (see docs/resolution.md), is copied into the destination under the file's own name unless a
 // file of that name is there already, and counted as found; any other entry is logged as "Err: " + entry. A
+// file of that name that was there is counted only when it is a copy of the entry's file (same size and
+// modification time, see lookup/samecopy.h); a different one is logged and not counted, and never touched. A
 // copy that fails is logged with its reason and not counted. One name holds one file: a file this run copied,
 // named again in any spelling, is found and not copied again; a different file whose name an earlier entry's
 // copy took is logged and not counted. What was copied is kept within a bound of what is on the device
@@ -14,6 +16,11 @@
 // one thrown by a hook) ends it with the summary so far and the exception's text as one more line.
 // Options change the names files get there (destinationnames.h) and add a playlist written after the copies
 // (playlistwriting.h), before the summary; a run that stopped or failed writes none.
+//
+// The destination is opened when the run starts and held to its end: whatever its path leads to later, the
+// copies go into that folder. At least once a second, and before the summary, the run checks that the path
+// still leads there; when it no longer does (the volume was unmounted, the folder moved), the run stops as
+// a stop does and says so ("Stopped: the destination is no longer mounted").
 
 #include "base/failure.h"
 #include "run/runoptions.h"
@@ -29,10 +36,12 @@ namespace carrytune {
 
 // Where a run stands, for a progress display.
 struct RunProgress {
-    std::size_t entriesDone = 0; // entries finished
-    std::size_t entries = 0;     // entries in the list
-    std::uint64_t fileDone = 0;  // bytes copied of the file under way
-    std::uint64_t fileSize = 0;  // its size; 0 between files
+    std::size_t entriesDone = 0;   // entries finished
+    std::size_t entries = 0;       // entries in the list
+    std::uint64_t fileDone = 0;    // bytes copied of the file under way
+    std::uint64_t fileSize = 0;    // its size; 0 between files
+    std::uint64_t bytesCopied = 0; // bytes copied by the run so far, the file under way included
+    std::size_t filesCopied = 0;   // files copied by the run so far
     // Since when the run has been waiting for the device it writes to, or the clock's epoch while it is not.
     // Waits that follow each other with shorter breaks than they last (streaming onto a slow stick) count as
     // one, so that a display can tell a run held back by its device from one that waits now and then.
@@ -42,9 +51,6 @@ struct RunProgress {
 struct CopyRunHooks {
     // Takes one log line, without a line break, control characters escaped. Required.
     std::function<void(std::string_view line)> log;
-    // When set, the destination folder, asked afresh before each entry that needs it: a folder chosen
-    // meanwhile receives the entries still to come. Unset: the run's destination throughout.
-    std::function<std::string()> destination;
     // Runs after each entry, the last one included.
     std::function<void()> afterEntry;
     // Told the run's progress between chunks of a file and after each entry.
@@ -60,6 +66,7 @@ struct RunReport {
         Finished,             // through its list
         Stopped,              // stopRequested answered true before the last entry was done
         StoppedWhileFlushing, // ... after it, while the copies were written to the device
+        DestinationGone,      // the destination's path no longer led to the folder the run copied into
         Failed,               // an exception ended it
     };
     Ending ending = Ending::Finished;

@@ -38,6 +38,10 @@ std::string nameTaken(std::string_view entry, std::string_view earlier) {
     return concat({"Err: ", entry, " (name taken by the file of an earlier entry: ", earlier, ")"});
 }
 
+std::string differentFile(std::string_view entry) {
+    return concat({"Err: ", entry, " (a different file of this name is in the destination)"});
+}
+
 std::string flushFailed(std::string_view folder, std::string_view reason) {
     return concat({"Err: ", folder, " (", reason, ")"});
 }
@@ -79,6 +83,22 @@ std::string stopped(bool whileFlushing) {
     return "Stopped before the end of the playlist.";
 }
 
+std::string destinationGone() {
+    return "Stopped: the destination is no longer mounted";
+}
+
+std::string noPlaylistChosen() {
+    return "choose a playlist first";
+}
+
+std::string playlistIsAFolder(std::string_view playlist) {
+    return concat({"is a folder, not a playlist: ", playlist});
+}
+
+std::string noEntries(std::string_view playlist) {
+    return concat({"not a playlist: no entries read: ", playlist});
+}
+
 std::string noSuchPlaylist(std::string_view playlist) {
     return concat({"no such playlist: ", playlist});
 }
@@ -97,6 +117,16 @@ std::string destinationNotAFolder(std::string_view destination) {
 
 std::string musicFolderNotAFolder(std::string_view folder) {
     return concat({"music folder is not a folder: ", folder});
+}
+
+std::string unreadableDestination(std::string_view destination, std::string_view reason) {
+    return concat({"cannot open destination: ", destination, ": ", reason});
+}
+
+std::string destinationUnmounted(std::string_view destination) {
+    return concat({"destination is no longer mounted: ", destination,
+                   " is the empty folder a volume was mounted on; plug the volume in again or choose another "
+                   "folder"});
 }
 
 } // namespace carrytune::messages

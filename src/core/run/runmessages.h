@@ -17,6 +17,9 @@ std::string failedEntry(std::string_view entry, std::string_view reason);
 std::string entryTooLong(std::string_view entry);
 // "Err: ENTRY (name taken by the file of an earlier entry: EARLIER)".
 std::string nameTaken(std::string_view entry, std::string_view earlier);
+// "Err: ENTRY (a different file of this name is in the destination)": the destination holds a file of the
+// entry's name that is not a copy of the entry's file (left as it is).
+std::string differentFile(std::string_view entry);
 // "Err: FOLDER (REASON)": what was copied into the folder could not be flushed to its device.
 std::string flushFailed(std::string_view folder, std::string_view reason);
 // "Err: ENTRY (the destination does not allow this name; ...)": a name the destination refused, in a run
@@ -35,12 +38,21 @@ std::string summary(std::size_t found, std::size_t entries);
 // The line after the summary of a run stopped before its end; whileFlushing: after its last entry, while the
 // copies were written to the device, when they are complete.
 std::string stopped(bool whileFlushing);
+// The line after the summary of a run whose destination went away: its path no longer leads to the folder
+// the run writes into (a volume unmounted, the folder moved).
+std::string destinationGone();
 
 // Why a run could not start, one line each, naming the path: "no such playlist: /m/a.pls".
+std::string noPlaylistChosen(); // "choose a playlist first": the path is empty
 std::string noSuchPlaylist(std::string_view playlist);
-std::string unknownKind(std::string_view playlist); // lists the extensions read
+std::string playlistIsAFolder(std::string_view playlist); // "is a folder, not a playlist: P"
+std::string noEntries(std::string_view playlist);         // "not a playlist: no entries read: P"
+std::string unknownKind(std::string_view playlist);       // lists the extensions read
 std::string unreadablePlaylist(std::string_view playlist, std::string_view reason);
 std::string destinationNotAFolder(std::string_view destination);
 std::string musicFolderNotAFolder(std::string_view folder);
+std::string unreadableDestination(std::string_view destination, std::string_view reason);
+// Why the window refuses a destination: the empty folder a volume it saw mounted was mounted on.
+std::string destinationUnmounted(std::string_view destination);
 
 } // namespace carrytune::messages

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <thread>
@@ -123,22 +124,30 @@ TEST(copyrun_test, CopiesFoundEntriesAndLogsMissingOnesInOrder) {
     EXPECT_EQ(st.st_mtim.tv_sec, 1'111'111'111);
 }
 
-// Counting: the found count includes what was there already, duplicates count twice, and a second run over
-// the same list reports the same numbers while copying nothing.
-TEST(copyrun_test, CountsWhatIsThereAlreadyAndLeavesItUntouched) {
+// Counting: a file of an entry's name counts as its copy only when it is one (same size and modification
+// time); a different file of that name is reported and left as it is. Duplicates count twice, and a second
+// run over the same list reports the same numbers while copying nothing.
+TEST(copyrun_test, CountsOnlyCopiesThatAreThereAlreadyAndLeavesOthersUntouched) {
     Fixture f;
     test::writeFile(f.dest + "/a.mp3", "mine");
-    const auto playlist =
-        f.playlist("list.wpl", wpl({f.music + "/a.mp3", f.music + "/b.mp3", f.music + "/b.mp3"}));
+    test::writeFile(f.dest + "/sub.ogg", test::readFile(f.music + "/sub/c.ogg")); // same bytes, other time
+    test::writeFile(f.music + "/sub.ogg", test::readFile(f.music + "/sub/c.ogg"));
+    test::setModificationTime(f.music + "/sub.ogg", 1'200'000'000, 0);
+    test::setModificationTime(f.dest + "/sub.ogg", 1'200'000'000, 0);
+    const auto playlist = f.playlist(
+        "list.wpl", wpl({f.music + "/a.mp3", f.music + "/b.mp3", f.music + "/b.mp3", f.music + "/sub.ogg"}));
 
     const auto first = runInto(playlist, f.dest);
-    EXPECT_EQ(first.log, Lines{summaryLine(3, 3)});
+    EXPECT_EQ(first.log,
+              (Lines{"Err: " + f.music + "/a.mp3 (a different file of this name is in the destination)",
+                     summaryLine(3, 4)}));
+    EXPECT_EQ(first.result().errors, 1u);
     EXPECT_EQ(test::readFile(f.dest + "/a.mp3"), "mine");
     EXPECT_EQ(test::readFile(f.dest + "/b.mp3"), test::readFile(f.music + "/b.mp3"));
 
     const auto second = runInto(playlist, f.dest);
     EXPECT_EQ(second.log, first.log);
-    EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3", "sub.ogg"}));
 }
 
 TEST(copyrun_test, DestinationEqualToTheSourcesFolderCopiesNothing) {
@@ -221,7 +230,8 @@ TEST(copyrun_test, ReadsAPlaylistInACodePageAndLogsItsEntriesInUtf8) {
 }
 
 // One file named in several ways is found each time and copied once; a different file whose name an earlier
-// entry took is not counted, and the log says which entry took it. A file there before the run is found.
+// entry took is not counted, and the log says which entry took it. A file there before the run counts only
+// when it is the entry's copy; a rerun gives the same count (its own copies are now there before it).
 TEST(copyrun_test, OneNameHoldsOneFile) {
     Fixture f;
     test::writeFile(f.music + "/other/b.mp3", "same name, other file");
@@ -239,15 +249,20 @@ TEST(copyrun_test, OneNameHoldsOneFile) {
     const std::string taken = " (name taken by the file of an earlier entry: b.mp3)";
 
     const auto first = runInto(playlist, f.dest);
-    EXPECT_EQ(first.log, (Lines{"Err: other/b.mp3" + taken, "Err: other\\b.mp3" + taken, summaryLine(7, 9)}));
-    EXPECT_EQ(first.result().errors, 2u);
+    const std::string different = " (a different file of this name is in the destination)";
+    EXPECT_EQ(first.log,
+              (Lines{"Err: other/b.mp3" + taken, "Err: other/old.mp3" + different,
+                     "Err: sub/c.ogg" + different, "Err: other\\b.mp3" + taken, summaryLine(5, 9)}));
+    EXPECT_EQ(first.result().errors, 4u);
     EXPECT_EQ(test::listFolder(f.dest), (Lines{"a.mp3", "b.mp3", "c.ogg", "old.mp3"}));
     EXPECT_EQ(test::readFile(f.dest + "/b.mp3"), test::readFile(f.music + "/b.mp3"));
     EXPECT_EQ(test::readFile(f.dest + "/c.ogg"), "there before");
 
-    // On a second run b.mp3 was there before it: every entry is found, nothing is overwritten.
+    // On a second run b.mp3 was there before it: the same entries are found, nothing is overwritten.
     const auto second = runInto(playlist, f.dest);
-    EXPECT_EQ(second.log, Lines{summaryLine(9, 9)});
+    EXPECT_EQ(second.log,
+              (Lines{"Err: other/b.mp3" + different, "Err: other/old.mp3" + different,
+                     "Err: sub/c.ogg" + different, "Err: other\\b.mp3" + different, summaryLine(5, 9)}));
     EXPECT_EQ(test::readFile(f.dest + "/b.mp3"), test::readFile(f.music + "/b.mp3"));
 }
 
@@ -295,13 +310,10 @@ TEST(copyrun_test, ControlCharactersInAnEntryAreShownEscaped) {
                               "Err: b.mp3\\x7F", summaryLine(1, 6)}));
 }
 
-TEST(copyrun_test, EmptyEntriesAndEmptyListsAreReported) {
+TEST(copyrun_test, EmptyEntriesAreReported) {
     Fixture f;
     const auto withEmpty = f.playlist("empty-entry.wpl", "<smil><media src=\"\"/><media src=\"\"/></smil>\n");
     EXPECT_EQ(runInto(withEmpty, f.dest).log, (Lines{"Err: ", "Err: ", summaryLine(0, 2)}));
-
-    const auto noEntries = f.playlist("none.pls", "[playlist]\nNumberOfEntries=0\n");
-    EXPECT_EQ(runInto(noEntries, f.dest).log, Lines{summaryLine(0, 0)});
 }
 
 TEST(copyrun_test, RunsThatCantStartSayWhyAndLogNothing) {
@@ -318,7 +330,16 @@ TEST(copyrun_test, RunsThatCantStartSayWhyAndLogNothing) {
     };
     for (const auto& c : {
              Case{f.music + "/missing.pls", f.dest, "no such playlist: " + f.music + "/missing.pls"},
-             Case{f.music + "/folder.pls", f.dest, "no such playlist: " + f.music + "/folder.pls"},
+             Case{"", f.dest, "choose a playlist first"},
+             Case{f.music + "/folder.pls", f.dest, "is a folder, not a playlist: " + f.music + "/folder.pls"},
+             Case{f.playlist("none.pls", "[playlist]\nNumberOfEntries=0\n"), f.dest,
+                  "not a playlist: no entries read: " + f.music + "/none.pls"},
+             Case{f.playlist("binary.pls", std::string("\x7F"
+                                                       "ELF\x02\x01\x01\0\0\0\xFF\xFE",
+                                                       12)),
+                  f.dest, "not a playlist: no entries read: " + f.music + "/binary.pls"},
+             Case{f.playlist("empty.xspf", ""), f.dest,
+                  "not a playlist: no entries read: " + f.music + "/empty.xspf"},
              Case{f.playlist("list.txt", "a.mp3\n"), f.dest, kinds + f.music + "/list.txt"},
              Case{f.playlist("list", pls({"a.mp3"})), f.dest, kinds + f.music + "/list"},
              Case{f.playlist("list.pls.bak", pls({"a.mp3"})), f.dest, kinds + f.music + "/list.pls.bak"},
@@ -452,38 +473,55 @@ TEST(copyrun_test, AFullDiskLeavesNoPartialFile) {
     EXPECT_EQ(test::readFile(tmpfs.path() + "/big1.mp3"), test::readFile(f.music + "/big1.mp3"));
 }
 
-TEST(copyrun_test, AMissingDestinationFailsEachCopyWithItsReason) {
+// The destination is read once: the folder its path led to at the start receives every copy. When the path
+// leads elsewhere (here the folder is moved away and another made in its place), the run stops at its next
+// look and says so; what it copied stays in the folder it held.
+TEST(copyrun_test, ARunStopsWhenItsDestinationIsNoLongerWhereItWas) {
     Fixture f;
-    const auto playlist = f.playlist("list.pls", pls({"a.mp3", "gone.mp3"}));
-    CopyRunHooks hooks;
-    hooks.destination = [&] { return f.root / "no-such-folder"; }; // gone since the run started
-    const auto run = runInto(playlist, f.dest, hooks);
-    EXPECT_EQ(run.log, (Lines{"Err: a.mp3 (No such file or directory)", "Err: gone.mp3", summaryLine(0, 2)}));
-}
-
-// The destination is asked for before each entry that needs it, so a change of folder during a run applies to
-// the entries still to come.
-TEST(copyrun_test, TheDestinationIsAskedForAfreshForEachEntry) {
-    Fixture f;
-    test::makeFolders(f.root / "dest2");
-    const auto playlist = f.playlist("list.pls", pls({"a.mp3", "missing.mp3", "b.mp3"}));
-    int asked = 0;
+    const auto playlist = f.playlist("list.pls", pls({"a.mp3", "missing.mp3", "b.mp3", "sub/c.ogg"}));
     int afterEntry = 0;
+    int renamed = -1;
     std::vector<RunProgress> progress;
     CopyRunHooks hooks;
-    hooks.destination = [&] { return ++asked == 1 ? f.dest : f.root / "dest2"; };
-    hooks.afterEntry = [&] { ++afterEntry; };
+    hooks.afterEntry = [&] {
+        if (++afterEntry == 1) {
+            renamed = ::rename(f.dest.c_str(), (f.root / "moved").c_str());
+            test::makeFolders(f.dest);
+            std::this_thread::sleep_for(std::chrono::milliseconds(600)); // past the run's next look
+        }
+    };
     hooks.progress = [&](const RunProgress& p) { progress.push_back(p); };
     const auto run = runInto(playlist, f.dest, hooks);
 
-    EXPECT_EQ(asked, 2); // not for the missing entry
-    EXPECT_EQ(afterEntry, 3);
-    EXPECT_EQ(test::listFolder(f.dest), Lines{"a.mp3"});
-    EXPECT_EQ(test::listFolder(f.root / "dest2"), Lines{"b.mp3"});
+    ASSERT_EQ(renamed, 0);
+    EXPECT_EQ(run.log, (Lines{summaryLine(1, 4), "Stopped: the destination is no longer mounted"}));
+    EXPECT_EQ(run.result().ending, Ending::DestinationGone);
+    EXPECT_EQ(test::listFolder(f.root / "moved"), Lines{"a.mp3"});
+    EXPECT_TRUE(test::listFolder(f.dest).empty());
     ASSERT_FALSE(progress.empty());
-    EXPECT_EQ(progress.back().entriesDone, 3u);
-    EXPECT_EQ(progress.back().entries, 3u);
-    EXPECT_EQ(run.log.back(), summaryLine(2, 3));
+    EXPECT_EQ(progress.front().entries, 4u);
+}
+
+// A volume unmounted under the run ("umount -l", or a desktop's eject racing it): the run stops instead of
+// going on into the detached file system, and the empty mount point is left empty.
+TEST(copyrun_test, ARunStopsWhenItsVolumeIsUnmounted) {
+    auto tmpfs = test::TestMount::tmpfs(8 << 20);
+    if (!tmpfs.available()) {
+        GTEST_SKIP() << tmpfs.why();
+    }
+    Fixture f;
+    const auto playlist = f.playlist("list.pls", pls({"a.mp3", "b.mp3", "sub/c.ogg"}));
+    CopyRunHooks hooks;
+    int detached = -1;
+    hooks.afterEntry = [&] {
+        if (detached == -1) {
+            detached = ::umount2(tmpfs.path().c_str(), MNT_DETACH);
+        }
+    };
+    const auto run = runInto(playlist, tmpfs.path(), hooks);
+    ASSERT_EQ(detached, 0);
+    EXPECT_EQ(run.log, (Lines{summaryLine(1, 3), "Stopped: the destination is no longer mounted"}));
+    EXPECT_TRUE(test::listFolder(tmpfs.path()).empty());
 }
 
 TEST(copyrun_test, AStopRequestFinishesNothingNew) {
@@ -712,16 +750,23 @@ TEST(copyrun_test, ManyEntriesInOneFolderAnswerAsLookupsWould) {
             ASSERT_EQ(::symlink("nowhere.mp3", (f.music + "/" + name).c_str()), 0);
             expectedLog.push_back("Err: " + name);
             break;
-        case 4: // there already in the destination
+        case 4: // its copy there already in the destination
             test::writeFile(f.music + "/" + name, "new");
-            test::writeFile(f.dest + "/" + name, "old");
+            test::writeFile(f.dest + "/" + name, "new");
+            test::setModificationTime(f.music + "/" + name, 1'300'000'000, 5);
+            test::setModificationTime(f.dest + "/" + name, 1'300'000'000, 5);
             expectedCopies.push_back(name);
             ++found;
             break;
-        case 5: // appears in the destination during the run, after the listing
+        case 5: // copied; for song37, another file of its name appears in the destination after the listing
             test::writeFile(f.music + "/" + name, "new");
+            if (i == 37) {
+                expectedLog.push_back("Err: " + name +
+                                      " (a different file of this name is in the destination)");
+            } else {
+                ++found;
+            }
             expectedCopies.push_back(name);
-            ++found;
             break;
         default:
             test::writeFile(f.music + "/" + name, "new");
@@ -745,7 +790,7 @@ TEST(copyrun_test, ManyEntriesInOneFolderAnswerAsLookupsWould) {
 
     EXPECT_EQ(run.log, expectedLog);
     EXPECT_EQ(test::listFolder(f.dest), expectedCopies);
-    EXPECT_EQ(test::readFile(f.dest + "/song4.mp3"), "old");
+    EXPECT_EQ(test::readFile(f.dest + "/song4.mp3"), "new");
     EXPECT_EQ(test::readFile(f.dest + "/song37.mp3"), "theirs");
 }
 
@@ -762,7 +807,10 @@ TEST(copyrun_test, AFileDeletedFromTheDestinationDuringTheRunIsCopiedAgain) {
         for (int i = 0; i < 40; ++i) {
             const std::string name = "song" + std::to_string(i) + ".mp3";
             test::writeFile(f.music + "/" + name, "new " + name);
-            test::writeFile(f.dest + "/" + name, "old " + name);
+            test::writeFile(f.dest + "/" + name,
+                            "old " + name); // its copy by size and time, from an earlier run
+            test::setModificationTime(f.music + "/" + name, 1'300'000'000, 7);
+            test::setModificationTime(f.dest + "/" + name, 1'300'000'000, 7);
             entries.push_back(name);
         }
         const auto playlist = f.playlist("list.pls", pls(entries));
@@ -802,8 +850,10 @@ TEST(copyrun_test, ANameThatDiffersOnlyInCaseIsThereOnExfat) {
     Lines entries;
     for (int i = 0; i < 40; ++i) {
         const std::string name = "Song" + std::to_string(i) + ".MP3";
-        test::writeFile(f.music + "/" + name, "new");
-        test::writeFile(exfat.path() + "/song" + std::to_string(i) + ".mp3", "old");
+        test::writeFile(f.music + "/" + name, "old");
+        test::writeFile(exfat.path() + "/song" + std::to_string(i) + ".mp3", "old"); // its copy
+        test::setModificationTime(f.music + "/" + name, 1'300'000'000);
+        test::setModificationTime(exfat.path() + "/song" + std::to_string(i) + ".mp3", 1'300'000'000);
         entries.push_back(name);
     }
     const auto run = runInto(f.playlist("list.pls", pls(entries)), exfat.path());
@@ -826,13 +876,15 @@ TEST(copyrun_test, OneNameHoldsOneFileWhereCaseIsIgnored) {
     ASSERT_EQ(::symlink("../one/Track 01.mp3", (f.music + "/three/TRACK 01.MP3").c_str()), 0);
     test::writeFile(exfat.path() + "/Old.mp3", "there before");
     test::writeFile(f.music + "/old.mp3", "another file");
+    test::setModificationTime(f.music + "/old.mp3", 1'300'000'000);
     const auto playlist = f.playlist(
         "list.wpl", wpl({"one/Track 01.mp3", "two/track 01.mp3", "three/TRACK 01.MP3", "old.mp3"}));
 
     const auto run = runInto(playlist, exfat.path());
-    EXPECT_EQ(run.log,
-              (Lines{"Err: two/track 01.mp3 (name taken by the file of an earlier entry: one/Track 01.mp3)",
-                     summaryLine(3, 4)}));
+    EXPECT_EQ(
+        run.log,
+        (Lines{"Err: two/track 01.mp3 (name taken by the file of an earlier entry: one/Track 01.mp3)",
+               "Err: old.mp3 (a different file of this name is in the destination)", summaryLine(2, 4)}));
     EXPECT_EQ(test::listFolder(exfat.path()), (Lines{"Old.mp3", "Track 01.mp3"}));
     EXPECT_EQ(test::readFile(exfat.path() + "/Track 01.mp3"), test::readFile(f.music + "/one/Track 01.mp3"));
     EXPECT_EQ(test::readFile(exfat.path() + "/Old.mp3"), "there before");

@@ -136,7 +136,7 @@ TEST(destinationnames_test, WithoutSafeNamesARefusedNameNamesTheOption) {
 // Numbered names on a fresh stick: made in playlist order, so the stick lists them in that order (a device
 // that plays directory order plays the playlist; read from the image after a remount, as a device reads it)
 // as well as sorting in it; one file named twice is copied once, under its first position; a file already
-// there under its numbered name is left as it is.
+// there under its numbered name is left as it is (and, changed there, not counted as the entry's copy).
 TEST(destinationnames_test, NumberedNamesOnAFreshExfatStickComeInPlaylistOrder) {
     auto exfat = test::TestMount::exfat(8 << 20);
     if (!exfat.available()) {
@@ -154,7 +154,9 @@ TEST(destinationnames_test, NumberedNamesOnAFreshExfatStickComeInPlaylistOrder) 
     EXPECT_EQ(test::readFile(exfat.path() + "/01 - z.mp3"), "z.mp3");
 
     test::writeFile(exfat.path() + "/02 - y.mp3", "changed on the stick");
-    EXPECT_EQ(runWith(playlist, exfat.path(), names(false, true)), Lines{summaryLine(10, 10)});
+    EXPECT_EQ(runWith(playlist, exfat.path(), names(false, true)),
+              (Lines{"Err: music/y.mp3 (a different file of this name is in the destination)",
+                     summaryLine(9, 10)}));
     EXPECT_EQ(test::readFile(exfat.path() + "/02 - y.mp3"), "changed on the stick");
     EXPECT_EQ(directoryOrder(exfat.path()).size(), 9u);
 }

@@ -1,0 +1,53 @@
+#include "windowsettings.h"
+
+#include <QSettings>
+
+namespace {
+
+QSettings store() {
+    return QSettings(QStringLiteral("Carrytune"), QStringLiteral("Carrytune"));
+}
+
+} // namespace
+
+const std::vector<WindowSettings::Option>& WindowSettings::options() {
+    static const std::vector<Option> table{
+        {"RememberPlaces", "window/rememberPlaces", &WindowSettings::rememberPlaces},
+        {"NotifyWhenDone", "window/notifyWhenDone", &WindowSettings::notifyWhenDone},
+    };
+    return table;
+}
+
+WindowSettings WindowSettings::load() {
+    const QSettings settings = store();
+    WindowSettings loaded;
+    for (const Option& option : options()) {
+        loaded.*option.field = settings.value(QLatin1String(option.key), loaded.*option.field).toBool();
+    }
+    if (loaded.rememberPlaces) {
+        loaded.lastPlaylist = settings.value(QStringLiteral("last/playlist")).toString();
+        loaded.lastDestination = settings.value(QStringLiteral("last/destination")).toByteArray();
+        loaded.lastDestinationVolume = settings.value(QStringLiteral("last/destinationVolume")).toByteArray();
+    }
+    return loaded;
+}
+
+void WindowSettings::save() const {
+    QSettings settings = store();
+    for (const Option& option : options()) {
+        settings.setValue(QLatin1String(option.key), this->*option.field);
+    }
+    if (rememberPlaces) {
+        settings.setValue(QStringLiteral("last/playlist"), lastPlaylist);
+        settings.setValue(QStringLiteral("last/destination"), lastDestination);
+        settings.setValue(QStringLiteral("last/destinationVolume"), lastDestinationVolume);
+    } else {
+        settings.remove(QStringLiteral("last"));
+    }
+}
+
+carrytune::RunOptions WindowSettings::runOptions() const {
+    carrytune::RunOptions run;
+    // A run option's line goes here: run.someOption = someOption;
+    return run;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// What the window remembers between sessions and what its "Settings…" dialog sets, kept with QSettings
+// (organisation "Carrytune", application "Carrytune"). load() gives the defaults for whatever is not stored;
+// save() writes everything. Nothing here fails: a settings file that can't be written only forgets.
+//
+// A new setting that a run takes: a bool here with its default, its row in the table in windowsettings.cpp
+// (key and check box), the check box in settingsdialog.ui, and a line in runOptions(). See README's "Where to
+// change what".
+
+#include "run/runoptions.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+struct WindowSettings {
+    // Options, each a check box in the dialog.
+    bool rememberPlaces = true; // the last playlist and destination are shown again at the next start
+    bool notifyWhenDone = true; // a desktop notification when a run ends while the window is not active
+
+    // What was used last; empty when none (or rememberPlaces is off).
+    QString lastPlaylist;
+    QByteArray lastDestination;
+    QByteArray lastDestinationVolume; // the mount point of the volume that held it, "/" for the root's
+
+    static WindowSettings load();
+    void save() const;
+
+    // The options a run takes from these settings.
+    carrytune::RunOptions runOptions() const;
+
+    // One check box: its object name in settingsdialog.ui, its key, its field.
+    struct Option {
+        const char* checkBox;
+        const char* key;
+        bool WindowSettings::*field;
+    };
+    static const std::vector<Option>& options();
+};
