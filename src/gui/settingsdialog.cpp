@@ -4,6 +4,9 @@
 
 SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     setupUi(this);
+    // The kind of the written playlist means something only while one is written.
+    connect(WritePlaylist, &QCheckBox::toggled, PlaylistSameKind, &QWidget::setEnabled);
+    PlaylistSameKind->setEnabled(WritePlaylist->isChecked());
 }
 
 bool SettingsDialog::choose(WindowSettings& settings) {

@@ -14,6 +14,11 @@ const std::vector<WindowSettings::Option>& WindowSettings::options() {
     static const std::vector<Option> table{
         {"RememberPlaces", "window/rememberPlaces", &WindowSettings::rememberPlaces},
         {"NotifyWhenDone", "window/notifyWhenDone", &WindowSettings::notifyWhenDone},
+        {"WritePlaylist", "run/writePlaylist", &WindowSettings::writePlaylist},
+        {"PlaylistSameKind", "run/playlistSameKind", &WindowSettings::playlistSameKind},
+        {"NumberFiles", "run/number", &WindowSettings::numberFiles},
+        {"SafeNames", "run/safeNames", &WindowSettings::safeNames},
+        {"FolderPerPlaylist", "run/folderPerPlaylist", &WindowSettings::folderPerPlaylist},
     };
     return table;
 }
@@ -48,6 +53,12 @@ void WindowSettings::save() const {
 
 carrytune::RunOptions WindowSettings::runOptions() const {
     carrytune::RunOptions run;
-    // A run option's line goes here: run.someOption = someOption;
+    if (writePlaylist) {
+        run.writePlaylist =
+            playlistSameKind ? carrytune::PlaylistWriting::Same : carrytune::PlaylistWriting::M3u8;
+    }
+    run.number = numberFiles;
+    run.safeNames = safeNames;
+    run.folderPerPlaylist = folderPerPlaylist;
     return run;
 }
