@@ -1,5 +1,10 @@
 // Reading playlists of every kind with 10^4, 10^5 and 10^6 entries, to show each reader is one linear pass,
 // and two shapes that once made reading quadratic: a PLS file of many sections and a WPL value of many "&".
+// Each kind is also read with its details (titles and durations, ...WithDetails), and written, as a run
+// writes the playlist into the destination (BM_Write...: entries with titles and durations to the text), and
+// the whole step a run with --write-playlist takes after its copies (BM_WritePlaylistIntoFolder: the text
+// from the list and the names in the destination, then the file written, settled and renamed over the one
+// before), to set beside a run of as many files.
 // Then the code pages: a playlist read as the run reads it (readPlaylist, which finds the text's code page)
 // beside the reader alone, and playlists in CP1251 beside their UTF-8 twins.
 //
@@ -10,10 +15,15 @@
 
 #include "playlist/entrylist.h"
 #include "playlist/m3ureader.h"
+#include "playlist/m3uwriter.h"
 #include "playlist/playlistfile.h"
 #include "playlist/plsreader.h"
+#include "playlist/plswriter.h"
 #include "playlist/wplreader.h"
+#include "playlist/wplwriter.h"
 #include "playlist/xspfreader.h"
+#include "playlist/xspfwriter.h"
+#include "run/playlistwriting.h"
 #include "text/codepage.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +39,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -180,6 +191,7 @@ public:
         }
         return found->second;
     }
+    const std::string& path() const { return m_path; }
 
 private:
     FixtureFolder() {
@@ -278,6 +290,78 @@ void BM_ReadWplFileAmpersands(benchmark::State& state) {
     readPlaylist(state, "ampersands.wpl", wplAmpersandsText, carrytune::parseWplText, 1);
 }
 
+void BM_ReadPlsFileWithDetails(benchmark::State& state) {
+    readPlaylist(state, "list.pls", plsText, carrytune::parsePlsTextWithDetails);
+}
+void BM_ReadWplFileWithDetails(benchmark::State& state) {
+    readPlaylist(state, "list.wpl", wplText, carrytune::parseWplTextWithDetails);
+}
+void BM_ReadM3uFileWithDetails(benchmark::State& state) {
+    readPlaylist(state, "list.m3u", m3uText, carrytune::parseM3uTextWithDetails);
+}
+void BM_ReadXspfFileWithDetails(benchmark::State& state) {
+    readPlaylist(state, "list.xspf", xspfText, carrytune::parseXspfTextWithDetails);
+}
+
+// Writes a playlist of state.range(0) entries, each a file's name in the destination with a title and a
+// duration, as a run does; items are entries.
+void writePlaylist(benchmark::State& state, carrytune::WriteText write) {
+    const long items = state.range(0);
+    carrytune::EntryList tracks;
+    for (long n = 1; n <= items; ++n) {
+        tracks.push_back(std::to_string(n) + " - Title.mp3");
+        tracks.setTitleOfLast("Artist - Title " + std::to_string(n));
+        tracks.setDurationOfLast(static_cast<std::uint64_t>(120'000 + n % 300));
+    }
+    for (auto _ : state) {
+        const auto written = write(tracks, "Bench");
+        benchmark::DoNotOptimize(written.text.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * items);
+}
+
+void BM_WritePls(benchmark::State& state) {
+    writePlaylist(state, carrytune::writePlsText);
+}
+void BM_WriteWpl(benchmark::State& state) {
+    writePlaylist(state, carrytune::writeWplText);
+}
+void BM_WriteM3u8(benchmark::State& state) {
+    writePlaylist(state, carrytune::writeM3uText);
+}
+void BM_WriteXspf(benchmark::State& state) {
+    writePlaylist(state, carrytune::writeXspfText);
+}
+
+// The step after a run's copies with --write-playlist: state.range(0) entries with titles and durations, each
+// with its name in the destination, written as M3U8 into a folder and renamed over the playlist of the
+// iteration before, as a second run replaces the playlist it wrote; items are entries.
+void BM_WritePlaylistIntoFolder(benchmark::State& state) {
+    const long items = state.range(0);
+    carrytune::EntryList list;
+    std::vector<std::string> names;
+    for (long n = 1; n <= items; ++n) {
+        list.push_back(entryPath(n));
+        list.setTitleOfLast("Artist - Title " + std::to_string(n));
+        list.setDurationOfLast(static_cast<std::uint64_t>(120'000 + n % 300));
+        names.push_back(std::to_string(n) + " - Title.mp3");
+    }
+    const std::string folder = FixtureFolder::instance().path() + "/written-" + std::to_string(items);
+    std::filesystem::create_directory(folder);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const carrytune::PlaylistKind& kind = *carrytune::playlistKindOf(".m3u8");
+    for (auto _ : state) {
+        const auto written = carrytune::writtenPlaylistText(list, names, kind, "Bench");
+        if (!carrytune::publishPlaylist(dir, "Bench.m3u8", written.text)) {
+            state.SkipWithError("the playlist could not be written");
+            break;
+        }
+    }
+    ::close(dir);
+    state.SetItemsProcessed(state.iterations() * items);
+}
+
 // The reading the run does on the UTF-8 playlists above: beside BM_ReadM3uFile and the others, what telling
 // the text is UTF-8 costs.
 void BM_ReadPlaylistPls(benchmark::State& state) {
@@ -323,6 +407,15 @@ BENCHMARK(BM_ReadM3u8File)->Apply(upToAMillion);
 BENCHMARK(BM_ReadXspfFile)->Apply(upToAMillion);
 BENCHMARK(BM_ReadPlsFileSections)->Apply(upToAHundredThousand);
 BENCHMARK(BM_ReadWplFileAmpersands)->Apply(upToAMillion);
+BENCHMARK(BM_ReadPlsFileWithDetails)->Apply(upToAMillion);
+BENCHMARK(BM_ReadWplFileWithDetails)->Apply(upToAMillion);
+BENCHMARK(BM_ReadM3uFileWithDetails)->Apply(upToAMillion);
+BENCHMARK(BM_ReadXspfFileWithDetails)->Apply(upToAMillion);
+BENCHMARK(BM_WritePls)->Apply(upToAMillion);
+BENCHMARK(BM_WriteWpl)->Apply(upToAMillion);
+BENCHMARK(BM_WriteM3u8)->Apply(upToAMillion);
+BENCHMARK(BM_WriteXspf)->Apply(upToAMillion);
+BENCHMARK(BM_WritePlaylistIntoFolder)->Apply(upToAHundredThousand);
 BENCHMARK(BM_ReadPlaylistPls)->Apply(upToAMillion);
 BENCHMARK(BM_ReadPlaylistM3u)->Apply(upToAMillion);
 BENCHMARK(BM_ReadPlaylistWpl)->Apply(upToAMillion);

@@ -6,7 +6,7 @@
 #   --syscalls    also count the system calls per file of both tools on 10,000 x 4 KiB (needs strace)
 #   --no-readers  skip the readers benchmark at the end
 # Environment: RUNS (timed repetitions, default 5), RUNS_BIG (for 20 x 50 MiB, default 3), SCENARIOS (which to
-# time, default "a b c d"), HYPERFINE (the hyperfine to use; empty for a plain timing loop), BUILD_DIR (default build-bench in the source tree), BENCH_DIR (where the fixtures go;
+# time, default "a b c d e"), HYPERFINE (the hyperfine to use; empty for a plain timing loop), BUILD_DIR (default build-bench in the source tree), BENCH_DIR (where the fixtures go;
 # default the first of $TMPDIR, /tmp, /var/tmp that is not in memory).
 #
 # Each timed repetition starts from an emptied destination after `sync`, both outside the timing. A copy onto
@@ -18,7 +18,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build-bench}
 RUNS=${RUNS:-5}
 RUNS_BIG=${RUNS_BIG:-3}
-SCENARIOS=${SCENARIOS:-a b c d}
+SCENARIOS=${SCENARIOS:-a b c d e}
 HYPERFINE=${HYPERFINE-hyperfine}
 SMALL_FILES=10000
 HUGE_ENTRIES=1000000
@@ -181,6 +181,16 @@ if wanted c; then
         "$(cli_cmd "$WORK/small.pls" "$DEST")" "$(cp_cmd "$WORK/small.list" "$DEST")"
 fi
 
+# (e) (a) with the playlist written onto the destination, against (a) without: what writing it costs. Its
+# own table, since both columns are carrytune.
+PLAYLIST_RESULTS=$WORK/playlist.tsv
+: >"$PLAYLIST_RESULTS"
+if wanted e; then
+    RESULTS=$PLAYLIST_RESULTS time_pair "(e) (a) --write-playlist=same" 1.01 "$RUNS" "$(empty_dest "$DEST")" \
+        "$(printf '%q --write-playlist=same %q %q >/dev/null' "$CLI" "$WORK/small.pls" "$DEST")" \
+        "$(cli_cmd "$WORK/small.pls" "$DEST")"
+fi
+
 # (b) a few big files onto the same ext4.
 if wanted b; then
     rm -rf "$DEST" && mkdir "$DEST" && "$CLI" "$WORK/big.wpl" "$DEST" >/dev/null
@@ -263,6 +273,12 @@ echo "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), fixtures on
 awk -F'\t' 'BEGIN { printf "%-34s %-24s %-24s %6s %7s\n", "scenario", "carrytune (min-max)", "cp -n (min-max)", "ratio", "target" }
     { ratio = $2 / $5; printf "%-34s %7.3f (%.3f-%.3f)    %7.3f (%.3f-%.3f)    %6.2f  <=%.2f %s\n",
         $1, $2, $3, $4, $5, $6, $7, ratio, $8, ratio <= $8 ? "" : "MISSED" }' "$RESULTS"
+if [[ -s $PLAYLIST_RESULTS ]]; then
+    echo
+    echo "Writing the playlist: carrytune-cli with --write-playlist=same against without, seconds."
+    awk -F'\t' '{ ratio = $2 / $5; printf "%-34s %7.3f (%.3f-%.3f)    %7.3f (%.3f-%.3f)    %6.3f  <=%.2f %s\n",
+        $1, $2, $3, $4, $5, $6, $7, ratio, $8, ratio <= $8 ? "" : "MISSED" }' "$PLAYLIST_RESULTS"
+fi
 echo
 echo "Peak memory of carrytune-cli (max RSS):"
 awk -F'\t' '{ printf "  %-64s %8.1f MiB\n", $1, $2 / 1024 }' "$MEMORY"

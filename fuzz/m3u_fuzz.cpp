@@ -1,6 +1,6 @@
 // libFuzzer target: an M3U playlist from any bytes, decoded as a playlist file's bytes are (UTF-16 and byte
 // order marks) and parsed. Whatever the bytes, this must not crash, trip a sanitizer or take long,
-// and the entries must be what the reader promises.
+// and the entries must be what the reader promises, with details or without.
 
 #include "playlist/m3ureader.h"
 #include "text/textencoding.h"
@@ -24,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     if (total > text.size()) {
+        std::abort();
+    }
+    // Details never change the entries.
+    if (!(carrytune::parseM3uTextWithDetails(text) == entries)) {
         std::abort();
     }
     return 0;

@@ -42,6 +42,7 @@ pls)
     for n in 1000 10000 100000; do
         { echo '[playlist]'; seq "$n" -1 1 | sed 's/.*/File&=x/'; } >"$out/keys-backwards-$n" # sorted by number
         { echo '[playlist]'; lines 'File1=&' "$n"; } >"$out/same-key-$n"
+        { echo '[playlist]'; seq "$n" -1 1 | sed 's/.*/Title&=t\nLength&=1/'; lines 'File&=x' "$n"; } >"$out/details-backwards-$n"
         lines '[s&]' "$n" >"$out/sections-$n"
     done
     for n in 1000 10000 100000 1000000; do
@@ -54,6 +55,7 @@ m3u)
         repeat $'\r' "$n" >"$out/carriage-returns-$n"
         { repeat ' ' "$n"; echo 'a.mp3'; } >"$out/blanks-$n"
         repeat '#EXTINF:1,x' "$n" >"$out/one-long-comment-$n"
+        { printf '#EXTINF:1 '; repeat '"' "$n"; printf ',t\na.mp3\n'; } >"$out/extinf-quotes-$n"   # a title after them
     done
     for n in 1000 10000 100000; do
         lines '#EXTINF:&,T\na&.mp3' "$n" >"$out/entries-$n"
@@ -77,6 +79,25 @@ wpl | xspf | xml)
         { repeat '<a>' "$n"; repeat '</a>' "$n"; } >"$out/nesting-$n"
         { printf '<media '; seq 1 "$n" | sed 's/.*/a&="1"/' | tr '\n' ' '; printf '/>'; } >"$out/attributes-$n"
         { printf '<!DOCTYPE r [<!ENTITY e "x">]><r>'; repeat '&e;' "$n"; printf '</r>'; } >"$out/entities-$n"
+    done
+    ;;
+writers)
+    for n in 1000 10000 100000 1000000; do
+        repeat '%' "$n" >"$out/one-entry-to-escape-$n"                      # every byte escaped in a location
+        { printf 'a\001'; repeat '&' "$n"; } >"$out/long-title-$n"
+    done
+    for n in 1000 10000 100000; do
+        head -c $((2 * n)) < <(yes a | tr '\n' '\0') >"$out/entries-$n"      # many entries, each written 4 times
+    done
+    ;;
+names)
+    for n in 1000 10000 100000; do
+        # different names that all clean to one: each claims it again, so the numbers must not restart
+        seq -w 0 "$n" | tr '0-9' '<>:"\\|?*/\001' | tr '\n' '\0' >"$out/same-clean-name-$n"
+    done
+    for n in 1000 10000 100000 1000000; do
+        repeat $'\xc3\xa9' "$n" >"$out/long-name-$n"                          # cut to 255 units
+        repeat '.' "$n" >"$out/dots-$n"
     done
     ;;
 *)

@@ -1,4 +1,4 @@
-// carrytune-cli PLAYLIST DESTINATION: the copy run from the command line.
+// carrytune-cli PLAYLIST... DESTINATION: the copy run from the command line, one playlist after the other.
 //
 // Prints the log lines the window would show, one per line on standard output; a run stopped by SIGINT or
 // SIGTERM ends with the summary so far and the line saying it was stopped. Exit status: 0 when no "Err: "
@@ -8,8 +8,9 @@
 // SIGTERM. A second SIGINT or SIGTERM ends the program at once.
 
 #include "options.h"
-#include "run/copyrun.h"
+#include "run/severalplaylists.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -19,6 +20,7 @@
 #include <string_view>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -119,6 +121,20 @@ bool finishLog() {
     return logError == 0;
 }
 
+int exitStatus(const carrytune::Expected<carrytune::RunReport>& report) {
+    if (!report) {
+        return exitCannotStart;
+    }
+    using Ending = carrytune::RunReport::Ending;
+    if (report->ending == Ending::DestinationGone) {
+        return exitDestinationGone;
+    }
+    if (report->ending == Ending::Stopped || report->ending == Ending::StoppedWhileFlushing) {
+        return exitInterrupted;
+    }
+    return report->ending == Ending::Finished && report->errors == 0 ? exitClean : exitErrors;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -134,33 +150,28 @@ int main(int argc, char** argv) {
         std::printf("carrytune-cli %s\n", CARRYTUNE_VERSION);
         return exitClean;
     }
-    if (arguments->operands.size() != 2) {
-        return usageError(arguments->operands.size() < 2 ? "a playlist and a destination folder are needed"
-                                                         : "one playlist and one destination folder, please");
+    if (arguments->operands.size() < 2) {
+        return usageError("a playlist and a destination folder are needed");
     }
-    const std::string& playlist = arguments->operands[0];
-    const std::string& destination = arguments->operands[1];
+    const std::vector<std::string> playlists(arguments->operands.begin(), arguments->operands.end() - 1);
+    const std::string& destination = arguments->operands.back();
 
     installSignalHandlers();
     carrytune::CopyRunHooks hooks;
     hooks.log = writeLogLine;
     hooks.stopRequested = [] { return stopSignal != 0; };
 
-    const auto report = carrytune::runCopy(playlist, destination, hooks, arguments->run);
+    const auto reports = carrytune::runCopies(
+        playlists, destination, hooks, arguments->run, [](const carrytune::Failure& failure) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "carrytune-cli: %s\n", failure.text.c_str());
+        });
     const bool logWritten = finishLog();
-    if (!report) {
-        std::fprintf(stderr, "carrytune-cli: %s\n", report.error().text.c_str());
-        return exitCannotStart;
+    // The statuses rank as their numbers do: a stop outranks all, then a destination gone, a log unwritten, a
+    // playlist that could not start, one with errors.
+    int status = logWritten ? exitClean : exitLogUnwritten;
+    for (const auto& report : reports) {
+        status = std::max(status, exitStatus(report));
     }
-    using Ending = carrytune::RunReport::Ending;
-    if (report->ending == Ending::DestinationGone) {
-        return exitDestinationGone;
-    }
-    if (report->ending == Ending::Stopped || report->ending == Ending::StoppedWhileFlushing) {
-        return exitInterrupted;
-    }
-    if (!logWritten) {
-        return exitLogUnwritten;
-    }
-    return report->ending == Ending::Finished && report->errors == 0 ? exitClean : exitErrors;
+    return status;
 }

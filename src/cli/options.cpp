@@ -49,10 +49,11 @@ constexpr Option options[] = {
      "dry-run",
      Value::None,
      {},
-     "print what a run would do and write nothing: each\n"
-     "entry that would be copied (and its size), is there\n"
-     "or would fail (and why), the bytes to copy, the free\n"
-     "space, and whether it fits",
+     "print what a run would do and write nothing:\n"
+     "each entry that would be copied (and its\n"
+     "size), is there or would fail (and why), the\n"
+     "bytes to copy, the free space, and whether\n"
+     "it fits",
      [](Arguments& a, std::optional<std::string_view>) -> Expected<void> {
          a.run.dryRun = true;
          return {};
@@ -61,18 +62,20 @@ constexpr Option options[] = {
      "verify",
      Value::None,
      {},
-     "read each copy back from the device once it is\n"
-     "there and compare it with its source; a copy that\n"
-     "differs is removed and reported (a stick that fails\n"
-     "or is smaller than it claims)",
+     "read each copy back from the device once it\n"
+     "is there and compare it with its source; a\n"
+     "copy that differs is removed and reported (a\n"
+     "stick that fails or is smaller than it\n"
+     "claims)",
      [](Arguments& a, std::optional<std::string_view>) -> Expected<void> {
          a.run.verify = true;
          return {};
      }},
     {0, "encoding", Value::Required, "CODEPAGE",
-     "read the playlist in code page CODEPAGE (CP1251,\n"
-     "CP866, KOI8-R, CP1252, ...) instead of the one\n"
-     "found from its text; UTF-8: read it as UTF-8",
+     "read the playlist in code page CODEPAGE\n"
+     "(CP1251, CP866, KOI8-R, CP1252, ...) instead\n"
+     "of the one found from its text; UTF-8: read it\n"
+     "as UTF-8",
      [](Arguments& a, std::optional<std::string_view> value) -> Expected<void> {
          if (!namesUtf8(*value)) {
              if (auto codePage = CodePage::open(*value); !codePage) {
@@ -83,13 +86,69 @@ constexpr Option options[] = {
          return {};
      }},
     {0, "music-folder", Value::Required, "DIR",
-     "also look for entries on a Windows drive or share\n"
-     "(E:\\Music\\a.mp3) below DIR (DIR/Music/a.mp3)",
+     "also look for entries on a Windows drive or\n"
+     "share (E:\\Music\\a.mp3) below DIR\n"
+     "(DIR/Music/a.mp3)",
      [](Arguments& a, std::optional<std::string_view> value) -> Expected<void> {
          if (value->empty()) {
              return fail(usageError("option --music-folder needs a folder"));
          }
          a.run.musicFolder = std::string(*value);
+         return {};
+     }},
+    // Playlist writing, destination names and folders.
+    {0, "write-playlist", Value::Optional, "FORMAT",
+     "after the copies, write the playlist into\n"
+     "DESTINATION, naming the copies: FORMAT m3u8\n"
+     "(the default: party.pls gives party.m3u8) or\n"
+     "same (the playlist's own kind); a file of that\n"
+     "name carrytune did not write is left as it is.\n"
+     "Example: --write-playlist=same",
+     [](Arguments& a, std::optional<std::string_view> value) -> Expected<void> {
+         if (!value || *value == "m3u8") {
+             a.run.writePlaylist = PlaylistWriting::M3u8;
+         } else if (*value == "same") {
+             a.run.writePlaylist = PlaylistWriting::Same;
+         } else {
+             return fail(
+                 Failure::of(Failure::Kind::Other,
+                             "option --write-playlist takes m3u8 or same, not " + std::string(*value)));
+         }
+         return {};
+     }},
+    {0,
+     "number",
+     Value::None,
+     {},
+     "put each file's position in the playlist\n"
+     "before its name (01 - a.mp3), so a device that\n"
+     "plays by name plays the playlist's order",
+     [](Arguments& a, std::optional<std::string_view>) -> Expected<void> {
+         a.run.number = true;
+         return {};
+     }},
+    {0,
+     "safe-names",
+     Value::None,
+     {},
+     "name files as every FAT, exFAT and NTFS stick\n"
+     "takes them: <>:\"\\|?* become _, trailing dots\n"
+     "and spaces go, CON.mp3 becomes CON_.mp3, long\n"
+     "names are cut; two files of one name become\n"
+     "a.mp3 and a (2).mp3",
+     [](Arguments& a, std::optional<std::string_view>) -> Expected<void> {
+         a.run.safeNames = true;
+         return {};
+     }},
+    {0,
+     "folder-per-playlist",
+     Value::None,
+     {},
+     "put each playlist's files into a folder named\n"
+     "after it (party.pls: DESTINATION/party), its\n"
+     "written playlist in there with them",
+     [](Arguments& a, std::optional<std::string_view>) -> Expected<void> {
+         a.run.folderPerPlaylist = true;
          return {};
      }},
 };
@@ -197,8 +256,8 @@ Expected<Arguments> parseArguments(int argc, const char* const* argv) {
 }
 
 std::string usageText() {
-    return "Usage: carrytune-cli [OPTION]... PLAYLIST DESTINATION\n"
-           "Copy every file that a playlist names into the folder DESTINATION. The playlist\n"
+    return "Usage: carrytune-cli [OPTION]... PLAYLIST... DESTINATION\n"
+           "Copy every file that a playlist names into the folder DESTINATION. A playlist\n"
            "may be " +
            playlistKindList() +
            ".\n"
@@ -213,7 +272,9 @@ std::string usageText() {
            "is looked for by its path below the drive (Music/a.mp3) in the playlist's\n"
            "folder and each folder above it, then below --music-folder. A playlist in a\n"
            "code page (CP1251, CP866, KOI8-R, CP1252, ...) is read as such: its code page\n"
-           "is found from its text, unless --encoding names it.\n"
+           "is found from its text, unless --encoding names it. Several playlists are\n"
+           "copied one after the other, each with its own summary line; a file they\n"
+           "share is copied once (once per folder with --folder-per-playlist).\n"
            "\n" +
            optionLines() +
            "\n"
@@ -222,11 +283,16 @@ std::string usageText() {
            "      print what would be copied and whether it fits; write nothing\n"
            "  carrytune-cli --verify party.m3u /media/stick\n"
            "      copy, then read each copy back from the stick and compare\n"
+           "  carrytune-cli --write-playlist --number --safe-names \\\n"
+           "           party.pls road.m3u /media/stick\n"
+           "      copy two playlists, numbered, with names every stick takes, and\n"
+           "      write each playlist beside its copies\n"
            "\n"
            "Exit status: 0 all entries found and copied, 1 some \"Err: \" lines, 2 the run\n"
            "could not start (as for a read-only destination, or one with room for none of\n"
            "the files), 3 the output could not be written, 4 stopped because the\n"
-           "destination was no longer mounted, 130 stopped by Ctrl-C.\n";
+           "destination was no longer mounted, 130 stopped by Ctrl-C; with several\n"
+           "playlists, the worst of theirs.\n";
 }
 
 } // namespace carrytune::cli

@@ -1,5 +1,7 @@
 #include "backgroundrun.h"
 
+#include "run/severalplaylists.h"
+
 #include <algorithm>
 #include <chrono>
 #include <future>
@@ -88,9 +90,11 @@ void BackgroundRun::run(const std::vector<std::string>& playlists, const std::st
     }
 
     using Ending = carrytune::RunReport::Ending;
+    // One batch: a file the playlists share is copied once (once per folder), as on the command line.
+    carrytune::PlaylistBatch batch(options, playlists.size());
     for (const std::string& playlist : playlists) {
         ++m_playlistNumber;
-        m_outcome = carrytune::runCopy(playlist, destination, hooks, options);
+        m_outcome = batch.run(playlist, destination, hooks);
         if (!m_outcome) {
             log(m_outcome.error().text);
         } else if (m_outcome->ending != Ending::Finished) {

@@ -10,6 +10,9 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     connect(MusicFolderBrowse, &QPushButton::clicked, this, &SettingsDialog::browseMusicFolder);
     // A message about the last code page refused goes once the name is changed.
     connect(CodePage, &QComboBox::editTextChanged, CodePageProblem, &QLabel::hide);
+    // The kind of the written playlist means something only while one is written.
+    connect(WritePlaylist, &QCheckBox::toggled, PlaylistSameKind, &QWidget::setEnabled);
+    PlaylistSameKind->setEnabled(WritePlaylist->isChecked());
 }
 
 bool SettingsDialog::choose(WindowSettings& settings) {

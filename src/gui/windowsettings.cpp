@@ -16,6 +16,11 @@ const std::vector<WindowSettings::Option>& WindowSettings::options() {
         {"RememberPlaces", "window/rememberPlaces", &WindowSettings::rememberPlaces},
         {"NotifyWhenDone", "window/notifyWhenDone", &WindowSettings::notifyWhenDone},
         {"VerifyCopies", "run/verifyCopies", &WindowSettings::verifyCopies},
+        {"WritePlaylist", "run/writePlaylist", &WindowSettings::writePlaylist},
+        {"PlaylistSameKind", "run/playlistSameKind", &WindowSettings::playlistSameKind},
+        {"NumberFiles", "run/number", &WindowSettings::numberFiles},
+        {"SafeNames", "run/safeNames", &WindowSettings::safeNames},
+        {"FolderPerPlaylist", "run/folderPerPlaylist", &WindowSettings::folderPerPlaylist},
     };
     return table;
 }
@@ -58,5 +63,12 @@ carrytune::RunOptions WindowSettings::runOptions() const {
     run.musicFolder = QFile::encodeName(musicFolder).toStdString();
     run.codePage = codePage.toStdString();
     run.verify = verifyCopies;
+    if (writePlaylist) {
+        run.writePlaylist =
+            playlistSameKind ? carrytune::PlaylistWriting::Same : carrytune::PlaylistWriting::M3u8;
+    }
+    run.number = numberFiles;
+    run.safeNames = safeNames;
+    run.folderPerPlaylist = folderPerPlaylist;
     return run;
 }

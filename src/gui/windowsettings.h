@@ -18,7 +18,13 @@ struct WindowSettings {
     // Options, each a check box in the dialog.
     bool rememberPlaces = true; // the last playlist and destination are shown again at the next start
     bool notifyWhenDone = true; // a desktop notification when a run ends while the window is not active
-    bool verifyCopies = false;  // each copy read back from the device and compared (RunOptions::verify)
+    // Run options (see runoptions.h), all off by default.
+    bool writePlaylist = false;     // the playlist written onto the destination after the copies
+    bool playlistSameKind = false;  // ... in the source's own kind, not M3U8
+    bool numberFiles = false;       // "01 - a.mp3"
+    bool safeNames = false;         // names every stick takes
+    bool folderPerPlaylist = false; // each playlist's files in a folder named after it
+    bool verifyCopies = false;      // each copy read back from the device and compared (RunOptions::verify)
 
     // Playlists made on Windows (RunOptions::musicFolder and codePage): the folder holding a Windows drive's
     // content, empty for none; the code page playlists are read in, empty to find it from their text.

@@ -154,15 +154,15 @@ TEST(cli_test, RunsThatCantStartExplainThemselves) {
 TEST(cli_test, HelpVersionAndWrongUsage) {
     const auto help = runCli({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("Usage: carrytune-cli [OPTION]... PLAYLIST DESTINATION"), std::string::npos);
+    EXPECT_NE(help.out.find("Usage: carrytune-cli [OPTION]... PLAYLIST... DESTINATION"), std::string::npos);
     EXPECT_NE(help.out.find("PLS (.pls), WPL (.wpl), M3U (.m3u, .m3u8) or XSPF (.xspf)"), std::string::npos);
 
     const auto version = runCli({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "carrytune-cli 1.0.0\n");
 
-    for (const auto& args :
-         std::vector<std::vector<std::string>>{{}, {"only-one"}, {"a", "b", "c"}, {"--bogus", "x"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"only-one"}, {"--bogus", "x"}, {"--write-playlist=pls", "a", "b"}}) {
         const auto run = runCli(args);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find("Usage:"), std::string::npos);

@@ -114,6 +114,18 @@ struct Source {
     }
 };
 
+// True once pid has exited: gone, or a zombie waiting to be reaped.
+bool ended(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(file, line)) {
+        return true;
+    }
+    const auto close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z' ||
+           line[close + 2] == 'X';
+}
+
 class KilledMidCopy : public ::testing::TestWithParam<test::FileSystemCase> {};
 
 TEST_P(KilledMidCopy, LeavesNothingUnderTheFinalNameAndTheRerunCopiesTheFileWhole) {
@@ -135,6 +147,8 @@ TEST_P(KilledMidCopy, LeavesNothingUnderTheFinalNameAndTheRerunCopiesTheFileWhol
     ASSERT_EQ(::kill(cli, SIGKILL), 0);
     ::kill(tracer.pid(), SIGKILL); // strace would otherwise sit out the held call's delay
     tracer.wait();
+    // Its files (and the folder's lock) are let go only once it has exited; until then a rerun would wait.
+    ASSERT_TRUE(test::waitUntil([cli] { return ended(cli); }, std::chrono::seconds(10)));
 
     // a named temporary file may stay (where the file system has no anonymous ones); never the final name
     auto left = test::listFolder(dest.path());

@@ -103,6 +103,22 @@ TestMount TestMount::exfat(std::size_t sizeBytes) {
     return mount;
 }
 
+bool TestMount::remountExfat() {
+    if (!m_mounted || ::umount2(m_mountPoint.c_str(), 0) != 0) {
+        m_why = "the exFAT image could not be unmounted";
+        return false;
+    }
+    m_mounted = false;
+    std::string output;
+    if (runCommand("'" + findTool("mount.exfat-fuse") + "' '" + m_loopDevice + "' '" + m_mountPoint + "'",
+                   &output) != 0) {
+        m_why = "mount.exfat-fuse was refused: " + output;
+        return false;
+    }
+    m_mounted = true;
+    return true;
+}
+
 TestMount TestMount::ext4(std::size_t sizeBytes, const std::string& options) {
     TestMount mount;
     mount.m_base = newBase();

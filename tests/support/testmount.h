@@ -52,6 +52,10 @@ public:
     // Mounts a kernel file system (tmpfs, a stick's ext4) again read-only, as a stick with its write-protect
     // switch on; false when refused.
     bool remountReadOnly();
+    // An exFAT mount unmounted and mounted again, so that what is listed is read from the image: exfat-fuse
+    // lists a folder it has written to from its memory, newest first, not in the order on the image. False
+    // with why() set when the mount fails.
+    bool remountExfat();
 
     bool available() const { return m_mounted; }
     const std::string& why() const { return m_why; }

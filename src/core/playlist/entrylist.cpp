@@ -1,5 +1,7 @@
 #include "playlist/entrylist.h"
 
+#include <algorithm>
+
 namespace carrytune {
 
 EntryList::EntryList(std::initializer_list<std::string_view> entries) {
@@ -21,6 +23,34 @@ void EntryList::push_back(std::string_view entry) {
     }
     m_lengths.push_back(0);
     appendBytes(entry);
+}
+
+void EntryList::push_back(std::string_view entry, const EntryList& from, std::size_t index) {
+    push_back(entry);
+    setTitleOfLast(from.title(index));
+    if (const auto milliseconds = from.duration(index)) {
+        setDurationOfLast(*milliseconds);
+    }
+}
+
+void EntryList::setTitleOfLast(std::string_view title) {
+    const std::size_t last = size() - 1;
+    if (m_titleEnds.size() > last) { // set before: that title, the last one kept, goes
+        m_titleBytes.resize(last == 0 ? 0 : m_titleEnds[last - 1]);
+        m_titleEnds.resize(last);
+    }
+    if (title.empty()) {
+        return; // entries without a title after the last one with a title cost nothing
+    }
+    m_titleEnds.resize(last, m_titleBytes.size());
+    m_titleBytes.append(title);
+    m_titleEnds.push_back(m_titleBytes.size());
+}
+
+void EntryList::setDurationOfLast(std::uint64_t milliseconds) {
+    const std::size_t last = size() - 1;
+    m_durations.resize(std::max(m_durations.size(), last + 1), noDuration);
+    m_durations[last] = std::min(milliseconds, noDuration - 1);
 }
 
 void EntryList::appendToLast(std::string_view more) {
@@ -55,6 +85,9 @@ void EntryList::shrinkToFit() {
     m_lengths.shrink_to_fit();
     m_starts.shrink_to_fit();
     m_bytes.shrink_to_fit();
+    m_titleEnds.shrink_to_fit();
+    m_titleBytes.shrink_to_fit();
+    m_durations.shrink_to_fit();
 }
 
 } // namespace carrytune

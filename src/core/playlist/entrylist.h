@@ -10,11 +10,17 @@
 // An entry longer than any path can be (longestEntry bytes: a path of PATH_MAX bytes with every byte
 // percent-escaped fits) is cut: its first longestEntry bytes are kept and cut() says so, so that a playlist
 // of one huge line costs no more than its text.
+//
+// An entry may have details, as some playlists give them: a title (its bytes as written) and a duration in
+// milliseconds. They are kept beside the entries in arrays made only when the first detail is set, and only
+// as far as the last entry that has one, so a list without details costs no more than its entries. Lists are
+// equal (==) when their entries are: details are what a player shows, not what a run copies.
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +57,29 @@ public:
     void appendToLast(std::string_view more);
     // Cuts the last entry (there must be one) down to its length bytes from offset; a cut entry stays cut.
     void keepOfLast(std::size_t offset, std::size_t length);
+    // Adds an entry with the details of from's entry at index.
+    void push_back(std::string_view entry, const EntryList& from, std::size_t index);
+
+    // Sets the title of the last entry (there must be one); an empty title is none.
+    void setTitleOfLast(std::string_view title);
+    // Sets the duration of the last entry (there must be one), in milliseconds.
+    void setDurationOfLast(std::uint64_t milliseconds);
+    // The title of the entry at index; empty when it has none.
+    std::string_view title(std::size_t index) const {
+        if (index >= m_titleEnds.size()) {
+            return {};
+        }
+        const std::size_t begin = index == 0 ? 0 : m_titleEnds[index - 1];
+        return std::string_view(m_titleBytes).substr(begin, m_titleEnds[index] - begin);
+    }
+    // The duration of the entry at index in milliseconds, when it has one.
+    std::optional<std::uint64_t> duration(std::size_t index) const {
+        if (index >= m_durations.size() || m_durations[index] == noDuration) {
+            return std::nullopt;
+        }
+        return m_durations[index];
+    }
+
     // Makes room for about entries more entries of bytes in all.
     void reserve(std::size_t entries, std::size_t bytes);
     // Gives back the room reserved beyond what is held.
@@ -103,6 +132,11 @@ private:
     std::string m_bytes;                  // every entry's bytes, one after the other
     std::vector<std::uint16_t> m_lengths; // each entry's length, with cutBit when it was cut
     std::vector<std::uint64_t> m_starts;  // where every groupSize-th entry starts in m_bytes
+
+    static constexpr std::uint64_t noDuration = ~std::uint64_t{0};
+    std::string m_titleBytes;               // every title's bytes, one after the other
+    std::vector<std::uint64_t> m_titleEnds; // where each entry's title ends, up to the last titled entry
+    std::vector<std::uint64_t> m_durations; // each entry's, or noDuration, up to the last timed entry
 };
 
 } // namespace carrytune

@@ -17,4 +17,12 @@ namespace carrytune {
 EntryList parseM3uText(std::string_view text, StopCheck& stop);
 EntryList parseM3uText(std::string_view text);
 
+// The same entries with their details: the last #EXTINF:SECONDS,TITLE line since the entry before gives the
+// entry its duration (seconds, perhaps with decimals; a negative one is none) and its title (after the first
+// comma outside double quotes, trimmed of blanks; none when there is no comma or nothing after it), the
+// directive's name in any case. Attributes between duration and comma are skipped.
+// "#EXTINF:215 tvg-id=\"x,y\",A - B\na.mp3" -> {"a.mp3", title "A - B", 215000 ms}.
+EntryList parseM3uTextWithDetails(std::string_view text, StopCheck& stop);
+EntryList parseM3uTextWithDetails(std::string_view text);
+
 } // namespace carrytune

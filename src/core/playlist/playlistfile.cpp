@@ -51,12 +51,12 @@ std::optional<Playlist> parseConverted(std::string_view text, const CodePage& co
     }
     EntryList entries = parse(*utf8, check);
     Playlist playlist{{}, codePage.name()};
-    for (const std::string_view entry : entries) {
-        const auto written = codePage.fromUtf8(entry);
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const auto written = codePage.fromUtf8(entries[index]);
         if (!written) { // a reference to a character the code page lacks
             return Playlist{std::move(entries), {}};
         }
-        playlist.entries.push_back(*written);
+        playlist.entries.push_back(*written, entries, index); // titles and durations kept, as UTF-8
     }
     playlist.entries.shrinkToFit();
     return playlist;

@@ -17,6 +17,12 @@ namespace carrytune {
 EntryList parsePlsText(std::string_view text, StopCheck& stop);
 EntryList parsePlsText(std::string_view text);
 
+// The same entries with their details: the values of TitleN (the title; empty is none) and LengthN (the
+// duration in seconds; a negative one is none) of the same N as the entry's FileN, by the same rules.
+// "[playlist]\nFile1=a.mp3\nTitle1=A - B\nLength1=215\n" -> {"a.mp3", title "A - B", 215000 ms}.
+EntryList parsePlsTextWithDetails(std::string_view text, StopCheck& stop);
+EntryList parsePlsTextWithDetails(std::string_view text);
+
 // The PLS reader's contract: when FileName names no existing file (see fileExists), answers false and
 // leaves List as it was. Otherwise List is replaced: with the entries, possibly none, and true; or, when the
 // file can't be read (not a regular file, an I/O error, over maxPlaylistSize), with nothing, and false.

@@ -1,5 +1,6 @@
 #include "playlist/wplreader.h"
 
+#include "playlist/durationtext.h"
 #include "playlist/playlistfile.h"
 #include "playlist/xmlentries.h"
 #include "text/xmlrefs.h"
@@ -13,15 +14,19 @@ namespace {
 
 class MediaSources final : public XmlHandler {
 public:
-    explicit MediaSources(EntryList& entries) : m_entries(entries) {}
+    MediaSources(EntryList& entries, bool details) : m_entries(entries), m_details(details) {}
 
     void startElement(std::string_view name, const char* const* attributes) override {
         if (name != "media") {
             return;
         }
+        const char* const* const first = attributes;
         for (; *attributes != nullptr; attributes += 2) {
             if (std::string_view(attributes[0]) == "src") {
                 m_entries.push_back(attributes[1]);
+                if (m_details) {
+                    addDetails(first);
+                }
                 return;
             }
         }
@@ -30,7 +35,22 @@ public:
     void characters(std::string_view) override {}
 
 private:
+    // Gives the last entry the title and duration its media element's attributes hold.
+    void addDetails(const char* const* attributes) {
+        for (; *attributes != nullptr; attributes += 2) {
+            const std::string_view name = attributes[0];
+            if (name == "trackTitle") {
+                m_entries.setTitleOfLast(attributes[1]);
+            } else if (name == "duration") {
+                if (const auto milliseconds = parseMilliseconds(attributes[1])) {
+                    m_entries.setDurationOfLast(*milliseconds);
+                }
+            }
+        }
+    }
+
     EntryList& m_entries;
+    bool m_details;
 };
 
 // The scan of a text that is not well-formed (see parseWplText). A candidate is a "src" after a blank;
@@ -112,16 +132,28 @@ private:
     std::size_t m_triedUpTo = 0;
 };
 
+EntryList scanMedia(std::string_view text, StopCheck& stop) {
+    return MediaScan(text).run(stop);
+}
+
 } // namespace
 
 EntryList parseWplText(std::string_view text, StopCheck& stop) {
-    return readXmlEntries<MediaSources>(
-        text, stop, [](std::string_view all, StopCheck& s) { return MediaScan(all).run(s); });
+    return readXmlEntries<MediaSources>(text, stop, scanMedia, false);
 }
 
 EntryList parseWplText(std::string_view text) {
     StopCheck never;
     return parseWplText(text, never);
+}
+
+EntryList parseWplTextWithDetails(std::string_view text, StopCheck& stop) {
+    return readXmlEntries<MediaSources>(text, stop, scanMedia, true);
+}
+
+EntryList parseWplTextWithDetails(std::string_view text) {
+    StopCheck never;
+    return parseWplTextWithDetails(text, never);
 }
 
 bool ReadWplFile(const std::string& FileName, EntryList& List) {

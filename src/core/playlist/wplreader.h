@@ -23,6 +23,13 @@ namespace carrytune {
 EntryList parseWplText(std::string_view text, StopCheck& stop);
 EntryList parseWplText(std::string_view text);
 
+// The same entries with their details, from the media element's attributes as some players write them:
+// trackTitle (the title; empty is none) and duration (milliseconds). A text that is not well-formed gives its
+// entries without details. "<media src=\"a.mp3\" trackTitle=\"B\" duration=\"185364\"/>" -> {"a.mp3",
+// title "B", 185364 ms}.
+EntryList parseWplTextWithDetails(std::string_view text, StopCheck& stop);
+EntryList parseWplTextWithDetails(std::string_view text);
+
 // The WPL reader's contract: when FileName names no existing file (see fileExists), answers false and
 // leaves List as it was. Otherwise List is replaced: with the entries, possibly none, and true; or, when the
 // file can't be read (not a regular file, an I/O error, over maxPlaylistSize), with nothing, and false.

@@ -9,13 +9,13 @@
 
 namespace carrytune {
 
-// The entries of an XML playlist: those a Handler made on the list puts in it while text is parsed (all of
-// them, or those before a stop), or, when text is not well-formed, only those scan(text, stop) finds in the
-// whole text.
-template <typename Handler, typename Scan>
-EntryList readXmlEntries(std::string_view text, StopCheck& stop, Scan scan) {
+// The entries of an XML playlist: those a Handler made on the list (and on arguments) puts in it while text
+// is parsed (all of them, or those before a stop), or, when text is not well-formed, only those
+// scan(text, stop) finds in the whole text.
+template <typename Handler, typename Scan, typename... Arguments>
+EntryList readXmlEntries(std::string_view text, StopCheck& stop, Scan scan, Arguments... arguments) {
     EntryList entries;
-    Handler handler(entries);
+    Handler handler(entries, arguments...);
     if (parseXml(text, handler, stop) != XmlResult::NotWellFormed) {
         return entries;
     }

@@ -21,4 +21,12 @@ namespace carrytune {
 EntryList parseXspfText(std::string_view text, StopCheck& stop);
 EntryList parseXspfText(std::string_view text);
 
+// The same entries with their details: the text of the track's first title child (references decoded, blanks
+// at either end trimmed; empty is none) and of its first duration child (milliseconds). A scanned text gives
+// the text between the first "<title>" and the next "</title>" of the track's text, and so for duration.
+// "<track><location>a.mp3</location><title>B</title><duration>404309</duration></track>" -> {"a.mp3", title
+// "B", 404309 ms}.
+EntryList parseXspfTextWithDetails(std::string_view text, StopCheck& stop);
+EntryList parseXspfTextWithDetails(std::string_view text);
+
 } // namespace carrytune

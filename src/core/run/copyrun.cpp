@@ -8,12 +8,15 @@
 #include "lookup/destinationfolder.h"
 #include "lookup/entryresolver.h"
 #include "lookup/entrytext.h"
+#include "names/stickname.h"
 #include "playlist/entrylist.h"
 #include "playlist/playlistfile.h"
 #include "run/copyverifier.h"
+#include "run/destinationnames.h"
 #include "run/dryrun.h"
 #include "run/entrylog.h"
 #include "run/logtext.h"
+#include "run/playlistwriting.h"
 #include "run/roomcheck.h"
 #include "run/runmessages.h"
 #include "run/runplan.h"
@@ -70,8 +73,8 @@ private:
 // One run, in its stages: read the list, then for each entry resolve it and copy it, then finish.
 class CopyRun {
 public:
-    CopyRun(RunStart& start, const CopyRunHooks& hooks, const RunOptions& options)
-        : m_start(start), m_hooks(hooks), m_options(options),
+    CopyRun(RunStart& start, const CopyRunHooks& hooks, const RunOptions& options, DestinationNames& names)
+        : m_start(start), m_hooks(hooks), m_options(options), m_names(names),
           m_log([this](const std::string& line) { m_hooks.log(line); }) {
         m_copier.writeBehind().setWaitHook([this](bool waiting) { return deviceWait(waiting); });
         m_copier.setPublishedHook(
@@ -91,6 +94,7 @@ private:
     struct HeldCopy {
         std::string name;
         std::string source;
+        std::optional<FileId> file; // the source's, when the names needed it
     };
 
     // Reads the playlist; a failure is why the run can't start, a stop ends it at once.
@@ -102,10 +106,11 @@ private:
     std::optional<std::string> resolve(std::size_t index);
     Outcome copy(std::size_t index, const std::string& source);
     bool useFolder(int destDir);
-    Outcome write(std::size_t index, const std::string& name, const std::string& source, int destDir);
+    Outcome write(std::size_t index, const std::string& name, const std::string& source, int destDir,
+                  const std::optional<FileId>& file);
     void published(std::size_t index, const Expected<void>& outcome);
     Outcome copied(std::size_t index, const std::string& name, const std::string& source,
-                   const Expected<void>& outcome);
+                   const Expected<void>& outcome, const std::optional<FileId>& file);
     void count(Outcome outcome);
     Outcome nameTaken(std::size_t index, const std::string& source, std::size_t earlier);
     Outcome there(std::size_t index, const std::string& source, const std::string& name);
@@ -114,6 +119,15 @@ private:
     void noteCopy(std::size_t index, const std::string& name);
     // Reads the copies back from their devices; a stop ends the run.
     void verify();
+
+    // Names, placing and the written playlist, as the options ask (see destinationnames.h,
+    // playlistwriting.h).
+    std::string destinationName(std::size_t index, const std::string& source, std::optional<FileId>& file);
+    Outcome foundThere(std::size_t index, const std::string& source, const std::string& name,
+                       const std::optional<FileId>& file);
+    void placed(std::size_t index, const std::string& name, const std::optional<FileId>& file);
+    std::string failedCopyLine(std::size_t index, const std::string& name, const Failure& failure) const;
+    void writePlaylist();
 
     void entryDone(std::size_t index);
     bool copyProgress(std::uint64_t done, std::uint64_t total);
@@ -146,6 +160,8 @@ private:
     RunStart& m_start;
     const CopyRunHooks& m_hooks;
     const RunOptions& m_options;
+    DestinationNames& m_names;
+    PlacedEntries m_placed;
     RunReport m_report;
     EntryList m_list;
     std::optional<CodePage> m_codePage; // the playlist's, when its text is in one
@@ -217,8 +233,13 @@ Expected<void> CopyRun::readList() {
         return fail(
             Failure::of(Failure::Kind::NotAFolder, messages::musicFolderNotAFolder(m_options.musicFolder)));
     }
-    auto list = readPlaylist(m_start.playlistFile.get(), m_start.playlistStat, *m_start.kind,
-                             m_options.codePage, m_hooks.stopRequested);
+    // Titles and durations are read only for a playlist to be written: they cost memory and time otherwise.
+    PlaylistKind kind = *m_start.kind;
+    if (m_options.writePlaylist != PlaylistWriting::None) {
+        kind.parse = kind.parseWithDetails;
+    }
+    auto list = readPlaylist(m_start.playlistFile.get(), m_start.playlistStat, kind, m_options.codePage,
+                             m_hooks.stopRequested);
     m_start.playlistFile.reset();
     if (!list) {
         if (!list.error().isStop()) {
@@ -241,6 +262,8 @@ Expected<void> CopyRun::readList() {
     }
     m_progress = {};
     m_progress.entries = m_list.size();
+    m_names.startPlaylist(m_list.size());
+    m_placed.reset(m_list.size(), m_options.writePlaylist != PlaylistWriting::None);
     return {};
 }
 
@@ -314,23 +337,28 @@ std::optional<std::string> CopyRun::resolve(std::size_t index) {
 
 // Copies the entry's file into the destination under the file's own name, unless that name is taken.
 CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
-    const std::string name(extractFileName(source));
     if (!useFolder(m_destination.fd())) {
         return Outcome::Interrupted;
     }
+    std::optional<FileId> file;
+    const std::string name = destinationName(index, source, file);
     // An earlier entry's copy waits for this very name: its outcome decides this one's.
     if (m_copier.holding(name) && !m_copier.publishHeld()) {
         return Outcome::Interrupted;
     }
     const auto holder = m_destination.holder(name);
     if (holder.kind == DestinationFolder::Holder::Kind::Other) {
-        return there(index, source, name);
+        return foundThere(index, source, name, file);
     }
     if (holder.kind == DestinationFolder::Holder::Kind::None && destinationGone(true)) {
         return Outcome::Interrupted; // no new file goes into a folder the user no longer sees there
     }
     if (holder.kind == DestinationFolder::Holder::Kind::Made) {
-        return nameTaken(index, source, holder.entry);
+        const Outcome outcome = nameTaken(index, source, holder.entry);
+        if (outcome == Outcome::Found) {
+            placed(index, name, file);
+        }
+        return outcome;
     }
     if (m_plan) { // nothing is opened for writing for a file that can't fit
         if (const auto room = checkRoomFor(m_destination.fd(), m_plan->entries[index].size); !room) {
@@ -338,14 +366,14 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
             return Outcome::Error;
         }
     }
-    return write(index, name, source, m_destination.fd());
+    return write(index, name, source, m_destination.fd(), file);
 }
 
 // Writes the entry's copy. Its outcome is known at once, or Later where the copy is held for its name.
 CopyRun::Outcome CopyRun::write(std::size_t index, const std::string& name, const std::string& source,
-                                int destDir) {
+                                int destDir, const std::optional<FileId>& file) {
     m_log.await(index); // before the write: a held copy's outcome may come within it
-    m_heldCopies.emplace(index, HeldCopy{name, source});
+    m_heldCopies.emplace(index, HeldCopy{name, source, file});
     if (m_options.verify) {
         m_hasher.reset();
     }
@@ -359,7 +387,8 @@ CopyRun::Outcome CopyRun::write(std::size_t index, const std::string& name, cons
         return Outcome::Later;
     }
     m_heldCopies.erase(index);
-    const Outcome outcome = copied(index, name, source, written ? Expected<void>{} : fail(written.error()));
+    const Outcome outcome =
+        copied(index, name, source, written ? Expected<void>{} : fail(written.error()), file);
     m_log.arrived(index);
     return outcome;
 }
@@ -368,14 +397,14 @@ CopyRun::Outcome CopyRun::write(std::size_t index, const std::string& name, cons
 void CopyRun::published(std::size_t index, const Expected<void>& outcome) {
     const auto held = m_heldCopies.extract(index);
     const std::size_t current = std::exchange(m_current, index);
-    count(copied(index, held.mapped().name, held.mapped().source, outcome));
+    count(copied(index, held.mapped().name, held.mapped().source, outcome, held.mapped().file));
     m_current = current;
     m_log.arrived(index);
 }
 
 // What a copy's outcome makes of its entry: found once the copy has its name, an error otherwise.
 CopyRun::Outcome CopyRun::copied(std::size_t index, const std::string& name, const std::string& source,
-                                 const Expected<void>& outcome) {
+                                 const Expected<void>& outcome, const std::optional<FileId>& file) {
     if (!outcome && outcome.error().isStop()) {
         return Outcome::Interrupted;
     }
@@ -384,17 +413,22 @@ CopyRun::Outcome CopyRun::copied(std::size_t index, const std::string& name, con
     if (!outcome && outcome.error().kind == Failure::Kind::System && outcome.error().error == EEXIST) {
         if (const auto holder = m_destination.holder(name);
             holder.kind == DestinationFolder::Holder::Kind::Made) {
-            return nameTaken(index, source, holder.entry);
+            const Outcome taken = nameTaken(index, source, holder.entry);
+            if (taken == Outcome::Found) {
+                placed(index, name, file);
+            }
+            return taken;
         }
     }
     if (!outcome) {
-        log(messages::failedEntry(shown(index), outcome.error().text));
+        log(failedCopyLine(index, name, outcome.error()));
         return Outcome::Error;
     }
     m_destination.addMade(name, index);
     if (m_options.verify) {
         noteCopy(index, name);
     }
+    placed(index, name, file);
     m_flushList.add(m_destination.device(), m_destination.path());
     m_bytesBefore = m_progress.bytesCopied;
     ++m_progress.filesCopied;
@@ -456,6 +490,11 @@ void CopyRun::finish() {
     if (!m_copier.publishHeld() && m_report.ending == RunReport::Ending::Finished) {
         m_report.ending = RunReport::Ending::StoppedWhileFlushing;
     }
+    // A stopped run writes no playlist: a stop means "stop now", and a playlist of this program's there
+    // before is left as it was, naming only files that are there. Written once every copy has its name.
+    if (m_report.ending == RunReport::Ending::Finished) {
+        writePlaylist();
+    }
     // A stopped run flushes nothing more: what was copied is complete, and a stop means "stop now". The same
     // holds for a stop while the flush waits.
     if (m_report.ending == RunReport::Ending::Finished &&
@@ -515,6 +554,88 @@ void CopyRun::verify() {
         --m_report.found;
         ++m_report.errors;
     }
+}
+
+// The name the entry's file gets in the destination; file is set to its identity when the names need it.
+std::string CopyRun::destinationName(std::size_t index, const std::string& source,
+                                     std::optional<FileId>& file) {
+    std::string name(extractFileName(source));
+    if (m_names.active()) {
+        file = m_resolver->identify(source);
+        name = m_names.nameFor(m_destination.id(), file, index, name);
+    }
+    return name;
+}
+
+// An entry whose name a file the run did not make holds: an error when an earlier playlist of the batch put
+// a different file there under that name, else as there() finds it.
+CopyRun::Outcome CopyRun::foundThere(std::size_t index, const std::string& source, const std::string& name,
+                                     const std::optional<FileId>& file) {
+    if (file) {
+        if (const std::string* other = m_names.placedForOther(m_destination.id(), name, *file)) {
+            log(messages::nameTaken(shown(index), *other));
+            return Outcome::Error;
+        }
+    }
+    const Outcome outcome = there(index, source, name);
+    if (outcome == Outcome::Found) {
+        placed(index, name, file);
+    }
+    return outcome;
+}
+
+void CopyRun::placed(std::size_t index, const std::string& name, const std::optional<FileId>& file) {
+    if (file) {
+        m_names.placed(m_destination.id(), *file, name, m_list[index]);
+    }
+    m_placed.placed(index, name);
+}
+
+// The line for a copy that failed. Without safe names, a name the destination refuses says which option
+// cleans it; the file system's own error can mislead there (exfat-fuse answers ENOENT, vfat EINVAL), so the
+// name's rules decide too.
+std::string CopyRun::failedCopyLine(std::size_t index, const std::string& name,
+                                    const Failure& failure) const {
+    const int error = failure.kind == Failure::Kind::System ? failure.error : 0;
+    const bool mayBeName = error == ENOENT || error == EINVAL || error == EILSEQ || error == ENAMETOOLONG;
+    if (!m_options.safeNames &&
+        (failure.kind == Failure::Kind::NameRefused || (mayBeName && stickRefusal(name).has_value()))) {
+        return messages::nameRefused(shown(index));
+    }
+    return messages::failedEntry(shown(index), failure.text);
+}
+
+// The playlist of what is in the destination now, when the options ask for one.
+void CopyRun::writePlaylist() {
+    if (m_options.writePlaylist == PlaylistWriting::None) {
+        return;
+    }
+    const PlaylistKind& kind = writtenKind(*m_start.kind, m_options.writePlaylist);
+    const int dir = m_destination.fd();
+    const std::string name = m_names.playlistName(
+        m_destination.id(),
+        writtenPlaylistName(m_start.playlist, m_options.writePlaylist, m_options.safeNames));
+    const auto title = std::string_view(name).substr(0, name.size() - extractFileExt(name).size());
+    const WrittenPlaylist written = writtenPlaylistText(m_list, m_placed.names(), kind, title);
+    for (const std::size_t index : written.leftOut) {
+        log(messages::leftOutOfPlaylist(shown(index), name));
+        ++m_report.errors;
+    }
+    if (auto published = publishPlaylist(dir, name, written.text); !published) {
+        log(messages::playlistNotWritten(name, published.error().text));
+        ++m_report.errors;
+        return;
+    }
+    // Its name reaches the device with the final flush; a run that copied nothing there has none, so it
+    // settles that one name itself.
+    if (m_copier.writeBehind().method(m_destination.device()) == WriteBehind::Method::None) {
+        if (sys::syncfs(dir) != 0) {
+            log(messages::flushFailed(m_destination.path(), Failure::system(errno).text));
+            ++m_report.errors;
+        }
+        return;
+    }
+    m_flushList.add(m_destination.device(), m_destination.path());
 }
 
 bool CopyRun::destinationGone(bool now) {
@@ -581,11 +702,17 @@ void CopyRun::endWaitStretch() {
 
 Expected<RunReport> runCopy(const std::string& playlist, const std::string& destination,
                             const CopyRunHooks& hooks, const RunOptions& options) {
+    DestinationNames names(options, false);
+    return runCopy(playlist, destination, hooks, options, names);
+}
+
+Expected<RunReport> runCopy(const std::string& playlist, const std::string& destination,
+                            const CopyRunHooks& hooks, const RunOptions& options, DestinationNames& names) {
     auto start = checkRunStart(playlist, destination);
     if (!start) {
         return fail(std::move(start.error()));
     }
-    return CopyRun(*start, hooks, options).run();
+    return CopyRun(*start, hooks, options, names).run();
 }
 
 } // namespace carrytune

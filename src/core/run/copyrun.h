@@ -14,6 +14,8 @@
 // (docs/writebehind.md), and settled before the summary line, which closes the log (see runmessages.h for
 // every line). A stop ends the run with the summary so far and the stopped line. An exception (out of memory,
 // one thrown by a hook) ends it with the summary so far and the exception's text as one more line.
+// Options change the names files get there (destinationnames.h) and add a playlist written after the copies
+// (playlistwriting.h), before the summary; a run that stopped or failed writes none.
 //
 // The destination is opened when the run starts and held to its end: whatever its path leads to later, the
 // copies go into that folder. At least once a second, and before the summary, the run checks that the path
@@ -86,5 +88,11 @@ struct RunReport {
 // only the choice of reader goes by its extension, in any case.
 Expected<RunReport> runCopy(const std::string& playlist, const std::string& destination,
                             const CopyRunHooks& hooks, const RunOptions& options = {});
+
+class DestinationNames;
+// The same, with the names the run's files get shared with the other runs of a batch (see
+// severalplaylists.h).
+Expected<RunReport> runCopy(const std::string& playlist, const std::string& destination,
+                            const CopyRunHooks& hooks, const RunOptions& options, DestinationNames& names);
 
 } // namespace carrytune

@@ -76,6 +76,25 @@ std::string copyGoneReason() {
     return "the copy was removed or replaced before it was read back";
 }
 
+std::string nameRefused(std::string_view entry) {
+    return concat({"Err: ", entry,
+                   " (the destination does not allow this name; safe names (--safe-names) give names every "
+                   "stick takes)"});
+}
+
+std::string playlistNotWritten(std::string_view name, std::string_view reason) {
+    return concat({"Err: ", name, " (the playlist was not written: ", reason, ")"});
+}
+
+std::string playlistNotOurs() {
+    return "a file of that name is there that carrytune did not write; it is left as it is";
+}
+
+std::string leftOutOfPlaylist(std::string_view entry, std::string_view playlist) {
+    return concat({"Err: ", entry, " (left out of the written playlist ", playlist,
+                   ": its name can't be written in that kind of playlist)"});
+}
+
 std::string waitingForFolder(std::string_view folder) {
     return concat({"Waiting for another run copying into ", folder, " to end\xE2\x80\xA6"});
 }

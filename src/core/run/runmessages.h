@@ -35,6 +35,15 @@ std::string readOnlyReason();
 std::string readsBackDifferentReason();
 std::string unreadableCopyReason(std::string_view reason);
 std::string copyGoneReason();
+// "Err: ENTRY (the destination does not allow this name; ...)": a name the destination refused, in a run
+// without safe names, naming the option that cleans it.
+std::string nameRefused(std::string_view entry);
+// "Err: NAME (the playlist was not written: REASON)": the playlist a run writes into its destination.
+std::string playlistNotWritten(std::string_view name, std::string_view reason);
+// Why: a file of the written playlist's name is there, and this program did not write it.
+std::string playlistNotOurs();
+// "Err: ENTRY (left out of the written playlist NAME: ...)": a name the playlist's kind can't hold.
+std::string leftOutOfPlaylist(std::string_view entry, std::string_view playlist);
 // "Waiting for another run copying into FOLDER to end...": another run holds the folder; this one waits.
 std::string waitingForFolder(std::string_view folder);
 // The closing line, in Russian by design: "Всего <found> файлов из <entries>" ("found of entries files").

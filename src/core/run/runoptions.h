@@ -7,6 +7,13 @@
 
 namespace carrytune {
 
+// Which playlist a run writes into the destination after its copies (see playlistwriting.h).
+enum class PlaylistWriting {
+    None, // none
+    M3u8, // an extended M3U in UTF-8, "party.pls" -> "party.m3u8"
+    Same, // the source's own kind, under the source's own extension
+};
+
 struct RunOptions {
     // Read and resolve everything, print what a run would do, write nothing (see dryrun.h).
     bool dryRun = false;
@@ -21,6 +28,12 @@ struct RunOptions {
     // ("E:\Music\a.mp3"
     // -> MUSICFOLDER/Music/a.mp3), looked in after the folders above the playlist. Empty: none.
     std::string musicFolder;
+
+    // Playlist writing, destination names and folders (see playlistwriting.h, destinationnames.h).
+    PlaylistWriting writePlaylist = PlaylistWriting::None;
+    bool number = false;            // "01 - name.mp3": names in playlist order
+    bool safeNames = false;         // names every FAT, exFAT and NTFS stick takes
+    bool folderPerPlaylist = false; // each playlist's files in a folder named after it
 };
 
 } // namespace carrytune

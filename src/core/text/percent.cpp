@@ -45,4 +45,21 @@ std::string percentDecoded(std::string_view text) {
     return decoded;
 }
 
+std::string percentEscaped(std::string_view text, bool (*keep)(char)) {
+    constexpr std::string_view hex = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        if (keep(c)) {
+            escaped += c;
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            escaped += '%';
+            escaped += hex[byte >> 4];
+            escaped += hex[byte & 0xF];
+        }
+    }
+    return escaped;
+}
+
 } // namespace carrytune
