@@ -43,7 +43,8 @@ TEST(room_test, DryRunPrintsWhatARunWouldDoAndChangesNothing) {
     EXPECT_EQ(dry.status, 1); // an entry would fail
     EXPECT_EQ(dry.err, "");
     EXPECT_EQ(dry.out.substr(0, dry.out.find("To copy")),
-              "Would copy: small.mp3 (300.0 kB)\nErr: missing.mp3\nAlready there: large.flac\n");
+              "Would copy: small.mp3 (300.0 kB)\nErr: missing.mp3\nErr: large.flac (a different file of "
+              "this name is in the destination)\n"); // "mine" is not large.flac's copy: the run says the same
     EXPECT_NE(dry.out.find("To copy: 1 file, 300.0 kB; "), std::string::npos) << dry.out;
     EXPECT_NE(dry.out.find(" free on the destination: it fits.\n"
                            "Dry run: nothing was written to the destination.\n"),

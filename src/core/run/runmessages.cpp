@@ -39,8 +39,12 @@ std::string nameTaken(std::string_view entry, std::string_view earlier) {
     return concat({"Err: ", entry, " (name taken by the file of an earlier entry: ", earlier, ")"});
 }
 
+std::string differentFileReason() {
+    return "a different file of this name is in the destination";
+}
+
 std::string differentFile(std::string_view entry) {
-    return concat({"Err: ", entry, " (a different file of this name is in the destination)"});
+    return failedEntry(entry, differentFileReason());
 }
 
 std::string flushFailed(std::string_view folder, std::string_view reason) {

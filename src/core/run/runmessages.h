@@ -21,6 +21,8 @@ std::string nameTaken(std::string_view entry, std::string_view earlier);
 // "Err: ENTRY (a different file of this name is in the destination)": the destination holds a file of the
 // entry's name that is not a copy of the entry's file (left as it is).
 std::string differentFile(std::string_view entry);
+// Its reason alone, for the dry run.
+std::string differentFileReason();
 // "Err: FOLDER (REASON)": what was copied into the folder could not be flushed to its device.
 std::string flushFailed(std::string_view folder, std::string_view reason);
 // Why an entry's file is not copied for the room on the destination, for failedEntry: "no room on the

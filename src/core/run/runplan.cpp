@@ -5,6 +5,7 @@
 #include "lookup/destinationfolder.h"
 #include "lookup/entryresolver.h"
 #include "playlist/entrylist.h"
+#include "run/runmessages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -51,7 +52,13 @@ public:
             return planned;
         }
         if (m_destination.holder(name).kind != DestinationFolder::Holder::Kind::None) {
-            planned.action = Action::There;
+            // as the run counts it: there only when that file is this one's copy (same size and time)
+            if (m_destination.holdsCopyOf(name, st)) {
+                planned.action = Action::There;
+            } else {
+                planned.action = Action::Unknown;
+                planned.reason = messages::differentFileReason();
+            }
             return planned;
         }
         planned.action = fit(planned.size);

@@ -278,3 +278,28 @@ TEST(runplan_test, AShortfallIsAskedAboutOnceBeforeAnythingIsWritten) {
     test::TempDir roomy;
     EXPECT_EQ(runInto(f.playlist(), roomy.path(), {}, hooks).log.back(), summaryLine(6, 7));
 }
+
+namespace carrytune {
+
+// A file of the entry's name in the destination is "already there" for the dry run only when the run would
+// count it: the entry's copy (same size and time); any other file is the run's own "Err: " line.
+TEST(runplan_test, DryRunCountsAFileThereAsTheRunDoes) {
+    test::TempDir music, dest;
+    for (const auto& name : {"copy.mp3", "other.mp3"}) {
+        test::writeFile(music / name, "the song");
+        test::writeFile(dest / name, std::string(name) == "copy.mp3" ? "the song" : "not it!!");
+        test::setModificationTime(music / name, 1'300'000'000, 0);
+        test::setModificationTime(dest / name, 1'300'000'000, std::string(name) == "copy.mp3" ? 0 : 5);
+    }
+    test::writeFile(music / "list.pls", pls({"copy.mp3", "other.mp3"}));
+    const std::string different = "Err: other.mp3 (a different file of this name is in the destination)";
+
+    const auto dry = runInto(music / "list.pls", dest.path(), withDryRun(true));
+    ASSERT_GE(dry.log.size(), 2u);
+    EXPECT_EQ(dry.log[0], "Already there: copy.mp3");
+    EXPECT_EQ(dry.log[1], different);
+    const auto run = runInto(music / "list.pls", dest.path());
+    EXPECT_EQ(run.log, (Lines{different, summaryLine(1, 2)}));
+}
+
+} // namespace carrytune
