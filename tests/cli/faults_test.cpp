@@ -8,7 +8,9 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 using namespace carrytune;
 namespace test = carrytune::test;
@@ -54,6 +56,13 @@ struct Fixture {
     }
     static std::string alreadyThere() { return test::noiseBytes(4000, 99); }
 };
+
+// A tmpfs or ramfs has no device: copies there get their names at once, and a failed flush covers none.
+bool hasNoDevice(const std::string& path) {
+    struct statfs st {};
+    return ::statfs(path.c_str(), &st) == 0 &&
+           (st.f_type == TMPFS_MAGIC || st.f_type == RAMFS_MAGIC);
+}
 
 std::vector<std::string> injections(const std::vector<std::pair<Fault, int>>& resolved) {
     std::vector<std::string> args;
@@ -146,26 +155,31 @@ TEST_P(InjectedFault, LeavesNoPartialFileAndGoesOn) {
     const auto run = test::runProcess(straced(options, f.playlist, dest));
 
     // The copies a settle covers depend on how they were batched: none of them may be counted or named.
+    // Where no copy waits for the device, the failed flush is the destination's alone.
+    std::string failed = c.failed;
+    if (failed == "SETTLED" && hasNoDevice(dest)) {
+        failed = "DEST";
+    }
     std::vector<std::string> failedNames;
-    if (c.failed == "SETTLED") {
+    if (failed == "SETTLED") {
         for (const char* name : {"a.mp3", "big.mp3", "c.mp3", "later.mp3"}) {
             if (run.out.find(std::string("Err: ") + name + " (") != std::string::npos) {
                 failedNames.push_back(name);
             }
         }
         EXPECT_FALSE(failedNames.empty()) << run.out;
-    } else if (!c.failed.empty() && c.failed != "DEST") {
-        failedNames.push_back(c.failed);
+    } else if (!failed.empty() && failed != "DEST") {
+        failedNames.push_back(failed);
     }
     std::string log;
-    if (c.failed == "DEST") {
+    if (failed == "DEST") {
         log = "Err: " + dest + " (" + c.reason + ")\n";
     }
     for (const auto& name : failedNames) {
         log += "Err: " + name + " (" + c.reason + ")\n";
     }
     EXPECT_EQ(run.out, log + "Всего " + std::to_string(5 - failedNames.size()) + " файлов из 5\n");
-    EXPECT_EQ(run.status, c.failed.empty() ? 0 : 1) << run.err;
+    EXPECT_EQ(run.status, failed.empty() ? 0 : 1) << run.err;
 
     // the file that was there is untouched; every other name holds its whole source or is absent
     EXPECT_EQ(test::readFile(dest + "/before.mp3"), Fixture::alreadyThere());
