@@ -23,4 +23,7 @@ echo "test-tmpfs: the suite with TMPDIR=$tmp (tmpfs)"
 status=0
 TMPDIR=$tmp QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure || status=$?
 scripts/skip-reasons.sh "$build"
+if ((status != 0)); then
+    scripts/failure-lines.sh "$build"
+fi
 exit "$status"

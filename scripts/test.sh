@@ -10,4 +10,7 @@ cmake --build "$build"
 status=0
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure || status=$?
 scripts/skip-reasons.sh "$build" # ctest says only "Skipped"
+if ((status != 0)); then
+    scripts/failure-lines.sh "$build"
+fi
 exit "$status"
