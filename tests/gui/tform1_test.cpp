@@ -67,6 +67,15 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// QFileDialog::selectFile() types the file's name into the name field only while that field lacks the
+// focus: a choice made as soon as the dialog shows would race with the focus reaching the field.
+void selectIn(QFileDialog* dialog, const QString& file) {
+    if (QWidget* focused = dialog->focusWidget()) {
+        focused->clearFocus();
+    }
+    dialog->selectFile(file);
+}
+
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -703,7 +712,7 @@ void TForm1Test::dialogChoice() {
         if (choice.isEmpty()) {
             dialog->reject();
         } else {
-            dialog->selectFile(path(choice));
+            selectIn(dialog, path(choice));
             static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides accept(); QDialog offers it
         }
     });
@@ -721,7 +730,7 @@ void TForm1Test::dialogOpensEmptyAndUnclipped() {
     writeFile(path("lists/other.wpl"), "x");
     m_form->Edit1->setText(path("lists/other.wpl"));
     QTimer::singleShot(0, m_form.get(), [&] {
-        m_form->OpenDialog->selectFile(path("lists/other.wpl"));
+        selectIn(m_form->OpenDialog, path("lists/other.wpl"));
         static_cast<QDialog*>(m_form->OpenDialog)->accept();
     });
     QTest::mouseClick(m_form->Button1, Qt::LeftButton);
@@ -1962,10 +1971,14 @@ void TForm1Test::windowsSettingsAreKeyboardReachable() {
         if (files == nullptr) {
             return;
         }
-        chooser.stop();
         title = files->windowTitle();
+        // A folder dialog with no name typed chooses the folder it shows. (selectFile() would show E's parent
+        // and type "E" only while its name field lacks the focus: a race.)
         files->setDirectory(path("E"));
-        files->selectFile(path("E"));
+        if (files->selectedFiles() != QStringList{path("E")}) {
+            return;
+        }
+        chooser.stop();
         static_cast<QDialog*>(files)->accept();
     });
     chooser.start(10);
