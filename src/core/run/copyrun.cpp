@@ -125,6 +125,8 @@ private:
     std::string destinationName(std::size_t index, const std::string& source, std::optional<FileId>& file);
     Outcome foundThere(std::size_t index, const std::string& source, const std::string& name,
                        const std::optional<FileId>& file);
+    Outcome madeEarlier(std::size_t index, const std::string& source, const std::string& name,
+                        std::size_t earlier, const std::optional<FileId>& file);
     void placed(std::size_t index, const std::string& name, const std::optional<FileId>& file);
     std::string failedCopyLine(std::size_t index, const std::string& name, const Failure& failure) const;
     void writePlaylist();
@@ -180,6 +182,8 @@ private:
     std::unordered_map<std::size_t, HeldCopy> m_heldCopies; // by entry
     // With verify: the digests of copies held for their names, taken when their data was all read.
     std::unordered_map<std::size_t, ContentDigest> m_heldDigests;
+    // With verify: by the entry whose copy it is, the later entries that found that copy as theirs.
+    std::unordered_map<std::size_t, std::vector<std::size_t>> m_sharers;
     RunProgress m_progress;
     std::chrono::steady_clock::time_point m_waitStarted; // of the wait under way or the last one
     std::chrono::steady_clock::time_point m_waitEnded;
@@ -354,11 +358,7 @@ CopyRun::Outcome CopyRun::copy(std::size_t index, const std::string& source) {
         return Outcome::Interrupted; // no new file goes into a folder the user no longer sees there
     }
     if (holder.kind == DestinationFolder::Holder::Kind::Made) {
-        const Outcome outcome = nameTaken(index, source, holder.entry);
-        if (outcome == Outcome::Found) {
-            placed(index, name, file);
-        }
-        return outcome;
+        return madeEarlier(index, source, name, holder.entry, file);
     }
     if (m_plan) { // nothing is opened for writing for a file that can't fit
         if (const auto room = checkRoomFor(m_destination.fd(), m_plan->entries[index].size); !room) {
@@ -413,11 +413,7 @@ CopyRun::Outcome CopyRun::copied(std::size_t index, const std::string& name, con
     if (!outcome && outcome.error().kind == Failure::Kind::System && outcome.error().error == EEXIST) {
         if (const auto holder = m_destination.holder(name);
             holder.kind == DestinationFolder::Holder::Kind::Made) {
-            const Outcome taken = nameTaken(index, source, holder.entry);
-            if (taken == Outcome::Found) {
-                placed(index, name, file);
-            }
-            return taken;
+            return madeEarlier(index, source, name, holder.entry, file);
         }
     }
     if (!outcome) {
@@ -468,6 +464,20 @@ CopyRun::Outcome CopyRun::there(std::size_t index, const std::string& source, co
     return Outcome::Error;
 }
 
+// An entry whose name this run made a file under for an earlier entry: found, and placed there, when that
+// file is this entry's too. With verify, it shares the fate of that copy's reading back.
+CopyRun::Outcome CopyRun::madeEarlier(std::size_t index, const std::string& source, const std::string& name,
+                                      std::size_t earlier, const std::optional<FileId>& file) {
+    const Outcome outcome = nameTaken(index, source, earlier);
+    if (outcome == Outcome::Found) {
+        placed(index, name, file);
+        if (m_options.verify) {
+            m_sharers[earlier].push_back(index);
+        }
+    }
+    return outcome;
+}
+
 // An entry whose name this run has already made a file under, for the earlier entry: found when that is the
 // copy of the same file (one file named twice is copied once), an error otherwise.
 CopyRun::Outcome CopyRun::nameTaken(std::size_t index, const std::string& source, std::size_t earlier) {
@@ -490,11 +500,6 @@ void CopyRun::finish() {
     if (!m_copier.publishHeld() && m_report.ending == RunReport::Ending::Finished) {
         m_report.ending = RunReport::Ending::StoppedWhileFlushing;
     }
-    // A stopped run writes no playlist: a stop means "stop now", and a playlist of this program's there
-    // before is left as it was, naming only files that are there. Written once every copy has its name.
-    if (m_report.ending == RunReport::Ending::Finished) {
-        writePlaylist();
-    }
     // A stopped run flushes nothing more: what was copied is complete, and a stop means "stop now". The same
     // holds for a stop while the flush waits.
     if (m_report.ending == RunReport::Ending::Finished &&
@@ -508,6 +513,12 @@ void CopyRun::finish() {
     }
     if (m_report.ending == RunReport::Ending::Finished && m_options.verify) {
         verify();
+    }
+    // A stopped run writes no playlist: a stop means "stop now", and a playlist of this program's there
+    // before is left as it was, naming only files that are there. Written once every copy has its name and
+    // has been read back, so that it names only copies that stay.
+    if (m_report.ending == RunReport::Ending::Finished) {
+        writePlaylist();
     }
     m_report.entries = m_list.size();
     log(messages::summary(m_report.found, m_report.entries));
@@ -549,10 +560,18 @@ void CopyRun::verify() {
         m_stoppedVerifying = true;
         return;
     }
+    // The entries that found an earlier entry's copy lose it with that copy, and none stays in the playlist.
     for (const auto& copy : *failed) {
-        log(messages::failedEntry(shown(copy.entry), copy.reason));
-        --m_report.found;
-        ++m_report.errors;
+        std::vector<std::size_t> lost{copy.entry};
+        if (const auto sharers = m_sharers.find(copy.entry); sharers != m_sharers.end()) {
+            lost.insert(lost.end(), sharers->second.begin(), sharers->second.end());
+        }
+        for (const std::size_t index : lost) {
+            log(messages::failedEntry(shown(index), copy.reason));
+            m_placed.placed(index, std::string());
+            --m_report.found;
+            ++m_report.errors;
+        }
     }
 }
 
@@ -626,16 +645,11 @@ void CopyRun::writePlaylist() {
         ++m_report.errors;
         return;
     }
-    // Its name reaches the device with the final flush; a run that copied nothing there has none, so it
-    // settles that one name itself.
-    if (m_copier.writeBehind().method(m_destination.device()) == WriteBehind::Method::None) {
-        if (sys::syncfs(dir) != 0) {
-            log(messages::flushFailed(m_destination.path(), Failure::system(errno).text));
-            ++m_report.errors;
-        }
-        return;
+    // Its data was settled before its name; the name reaches the device now, after the copies' flush.
+    if (sys::syncfs(dir) != 0) {
+        log(messages::flushFailed(m_destination.path(), Failure::system(errno).text));
+        ++m_report.errors;
     }
-    m_flushList.add(m_destination.device(), m_destination.path());
 }
 
 bool CopyRun::destinationGone(bool now) {
