@@ -1,8 +1,8 @@
 // The run settings in the "Settings…" dialog: each is reached by keyboard, changes what the next run does,
 // and is there again in the next session's window. Pictures of the dialog land in build/screenshots.
 
+#include "formtesting.h"
 #include "settingsdialog.h"
-#include "tempdir.h"
 #include "tform1.h"
 
 #include <QApplication>
@@ -21,10 +21,6 @@
 #include <memory>
 
 namespace {
-
-QSettings store() {
-    return QSettings(QStringLiteral("Carrytune"), QStringLiteral("Carrytune"));
-}
 
 // The files under folder, with their paths below it, sorted.
 QStringList filesBelow(const QString& folder) {
@@ -58,25 +54,23 @@ private:
 };
 
 void RunSettingsTest::initTestCase() {
-    QStandardPaths::setTestModeEnabled(true); // the settings of the tests, not the user's
+    formtesting::keepSettingsApart();
 }
 
 void RunSettingsTest::init() {
-    store().clear();
-    store().setValue(QStringLiteral("window/notifyWhenDone"), false); // no desktop notification from a test
+    formtesting::forgetSettings();
+    QSettings(QStringLiteral("Carrytune"), QStringLiteral("Carrytune"))
+        .setValue(QStringLiteral("window/notifyWhenDone"), false); // no desktop notification from a test
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_form = std::make_unique<TForm1>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    formtesting::showActive(*m_form);
 }
 
 void RunSettingsTest::cleanup() {
     m_form.reset();
     m_dir.reset();
-    store().clear();
+    formtesting::forgetSettings();
 }
 
 void RunSettingsTest::eachSettingChangesTheRunAndIsRemembered_data() {
@@ -102,9 +96,8 @@ void RunSettingsTest::eachSettingChangesTheRunAndIsRemembered() {
     QFETCH(QList<int>, keys);
     QFETCH(QStringList, files);
     const QString root = m_dir->path();
-    carrytune::test::writeFile((root + "/music/a?b.mp3").toStdString(), "a");
-    carrytune::test::writeFile((root + "/party.pls").toStdString(),
-                               "[playlist]\nFile1=music/a?b.mp3\nNumberOfEntries=1\n");
+    formtesting::writeFile(root + "/music/a?b.mp3", "a");
+    formtesting::writeFile(root + "/party.pls", "[playlist]\nFile1=music/a?b.mp3\nNumberOfEntries=1\n");
     QVERIFY(QDir().mkpath(root + "/dest"));
 
     // Alt+I opens the dialog (its button is clicked a moment after the key, so the dialog is waited for);

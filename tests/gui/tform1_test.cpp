@@ -9,6 +9,7 @@
 #include "tdrivecombobox.h"
 #include "testmount.h"
 #include "text/codepage.h"
+#include "formtesting.h"
 #include "tform1.h"
 #include "tform2.h"
 #include "volumes.h"
@@ -58,14 +59,11 @@
 #include <sys/statfs.h>
 #include <thread>
 
-namespace {
+using formtesting::logLines;
+using formtesting::readFile;
+using formtesting::writeFile;
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
+namespace {
 
 // QFileDialog::selectFile() types the file's name into the name field only while that field lacks the
 // focus: a choice made as soon as the dialog shows would race with the focus reaching the field.
@@ -74,16 +72,6 @@ void selectIn(QFileDialog* dialog, const QString& file) {
         focused->clearFocus();
     }
     dialog->selectFile(file);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList logLines(const TForm1& form) {
-    const QString text = form.Log->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
 QStringList filesIn(const QString& folder) {
@@ -401,23 +389,18 @@ private:
 };
 
 void TForm1Test::initTestCase() {
-    // The file dialog keeps its history in the user's settings; keep the tests out of them.
-    QStandardPaths::setTestModeEnabled(true);
+    formtesting::keepSettingsApart(); // the file dialog keeps its history there too
     if (m_bus.started()) {
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.address().toUtf8()); // before the first use of the bus
     }
 }
 
 void TForm1Test::init() {
-    QSettings(QStringLiteral("Carrytune"), QStringLiteral("Carrytune"))
-        .clear(); // no places from a test before
+    formtesting::forgetSettings(); // no places from a test before
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_form = std::make_unique<TForm1>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    formtesting::showActive(*m_form);
 }
 
 void TForm1Test::cleanup() {

@@ -1,6 +1,7 @@
 // The main window and the room on the destination: "Check" logs what a run would do and writes nothing; a
 // run whose files will not all fit asks once first, and the answer decides.
 
+#include "formtesting.h"
 #include "testmount.h"
 #include "tform1.h"
 
@@ -13,27 +14,16 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QStringList logLines(const TForm1& form) {
-    const QString text = form.Log->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
-
-} // namespace
+using formtesting::logLines;
+using formtesting::writeFile;
 
 class TForm1RoomTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { formtesting::keepSettingsApart(); }
     void init() {
+        formtesting::forgetSettings();
         m_dir = std::make_unique<QTemporaryDir>();
         m_form = std::make_unique<TForm1>();
         m_form->show();
