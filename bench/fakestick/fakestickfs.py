@@ -17,18 +17,18 @@ import os
 import sys
 import threading
 
-from fusepy import FUSE, Operations
+from fusepy import FUSE
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from mirrorfs import Mirror  # noqa: E402  (bench/mirrorfs.py)
 
 
-class FakeCapacity(Operations):
+class FakeCapacity(Mirror):
     def __init__(self, backing, kept, wrap):
-        self.backing = backing
+        super().__init__(backing)
         self.kept = kept
         self.wrap = wrap
         self.growing = threading.Lock()
-
-    def real(self, path):
-        return os.path.join(self.backing, path.lstrip('/'))
 
     def pieces(self, offset, size):
         # The request cut where it crosses KEPT_BYTES (and, wrapped, each multiple of it): for each piece, its
@@ -44,24 +44,6 @@ class FakeCapacity(Operations):
                 length, at = end - position, None
             yield position - offset, length, at
             position += length
-
-    def getattr(self, path, fh=None):
-        st = os.lstat(self.real(path))
-        keys = ('st_mode', 'st_nlink', 'st_uid', 'st_gid', 'st_size', 'st_blocks', 'st_atime', 'st_mtime',
-                'st_ctime')
-        return {key: getattr(st, key) for key in keys}
-
-    def readdir(self, path, fh):
-        return ['.', '..', *os.listdir(self.real(path))]
-
-    def statfs(self, path):
-        st = os.statvfs(self.real(path))
-        keys = ('f_bsize', 'f_frsize', 'f_blocks', 'f_bfree', 'f_bavail', 'f_files', 'f_ffree', 'f_favail',
-                'f_flag', 'f_namemax')
-        return {key: getattr(st, key) for key in keys}
-
-    def create(self, path, mode, fi=None):
-        return os.open(self.real(path), os.O_RDWR | os.O_CREAT | os.O_TRUNC, mode)
 
     def open(self, path, flags):
         # The backing file is opened for reading and writing whatever was asked: a read-only request still
@@ -89,29 +71,6 @@ class FakeCapacity(Operations):
             if offset + len(data) > os.fstat(fh).st_size:
                 os.ftruncate(fh, offset + len(data))
         return len(data)
-
-    def truncate(self, path, length, fh=None):
-        if fh is not None:
-            os.ftruncate(fh, length)
-        else:
-            os.truncate(self.real(path), length)
-
-    def unlink(self, path):
-        os.unlink(self.real(path))
-
-    def utimens(self, path, times=None):
-        os.utime(self.real(path), times)
-
-    def flush(self, path, fh):
-        return 0
-
-    def fsync(self, path, datasync, fh):
-        os.fdatasync(fh)
-        return 0
-
-    def release(self, path, fh):
-        os.close(fh)
-        return 0
 
 
 if __name__ == '__main__':

@@ -13,18 +13,18 @@ import sys
 import threading
 import time
 
-from fusepy import FUSE, Operations
+from fusepy import FUSE
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from mirrorfs import Mirror  # noqa: E402  (bench/mirrorfs.py)
 
 
-class PacedWrites(Operations):
+class PacedWrites(Mirror):
     def __init__(self, backing, rate):
-        self.backing = backing
+        super().__init__(backing)
         self.seconds_per_byte = 1.0 / float(rate)
         self.lock = threading.Lock()
         self.device_free_at = time.monotonic()
-
-    def real(self, path):
-        return os.path.join(self.backing, path.lstrip('/'))
 
     def pace(self, size):
         # Writes queue up behind each other as on one device: each ends size/rate after the previous one.
@@ -36,55 +36,15 @@ class PacedWrites(Operations):
         if delay > 0:
             time.sleep(delay)
 
-    def getattr(self, path, fh=None):
-        st = os.lstat(self.real(path))
-        keys = ('st_mode', 'st_nlink', 'st_uid', 'st_gid', 'st_size', 'st_blocks', 'st_atime', 'st_mtime',
-                'st_ctime')
-        return {key: getattr(st, key) for key in keys}
-
-    def readdir(self, path, fh):
-        return ['.', '..', *os.listdir(self.real(path))]
-
-    def statfs(self, path):
-        st = os.statvfs(self.real(path))
-        keys = ('f_bsize', 'f_frsize', 'f_blocks', 'f_bfree', 'f_bavail', 'f_files', 'f_ffree', 'f_favail',
-                'f_flag', 'f_namemax')
-        return {key: getattr(st, key) for key in keys}
-
-    def create(self, path, mode, fi=None):
-        return os.open(self.real(path), os.O_RDWR | os.O_CREAT | os.O_TRUNC, mode)
-
     def open(self, path, flags):
         return os.open(self.real(path), flags & ~os.O_APPEND)
-
-    def read(self, path, size, offset, fh):
-        return os.pread(fh, size, offset)
 
     def write(self, path, data, offset, fh):
         self.pace(len(data))
         return os.pwrite(fh, data, offset)
 
-    def truncate(self, path, length, fh=None):
-        if fh is not None:
-            os.ftruncate(fh, length)
-        else:
-            os.truncate(self.real(path), length)
-
-    def unlink(self, path):
-        os.unlink(self.real(path))
-
-    def utimens(self, path, times=None):
-        os.utime(self.real(path), times)
-
-    def flush(self, path, fh):
-        return 0
-
     def fsync(self, path, datasync, fh):
         # Every write was paced already; the backing file's own flush is not part of the stick's speed.
-        return 0
-
-    def release(self, path, fh):
-        os.close(fh)
         return 0
 
 
