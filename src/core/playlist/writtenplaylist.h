@@ -6,6 +6,7 @@
 // "; Written by Carrytune ..." in PLS, "<!-- Written by Carrytune ... -->" in WPL and XSPF. A playlist that
 // carries it is one the program may replace; any other file is left alone.
 
+#include <climits>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,7 +15,7 @@
 namespace carrytune {
 
 // A written playlist: its text, and the indexes of the entries it could not hold (an entry with a NUL byte,
-// an empty one, or one the kind has no way to write, such as a line break in a PLS value), left out of the
+// an empty one, one longer than a path, or one the kind has no way to write, such as a line break in a PLS value), left out of the
 // text in the order they came, for the caller to report.
 struct WrittenPlaylist {
     std::string text;
@@ -36,9 +37,10 @@ constexpr std::size_t writtenMarkSearch = 1024;
 // "#EXTM3U\n# Written by Carrytune, ...\n" -> true; "#EXTM3U\na.mp3\n" -> false.
 bool isWrittenByCarrytune(std::string_view text);
 
-// True when a writer can hold entry at all, whatever the kind: not empty, no NUL byte.
+// True when a writer can hold entry at all, whatever the kind: not empty, no NUL byte, no longer than a path
+// can be (a longer one names no file, and a reader would cut its escaped form).
 inline bool isWritableEntry(std::string_view entry) {
-    return !entry.empty() && entry.find('\0') == std::string_view::npos;
+    return !entry.empty() && entry.size() <= PATH_MAX && entry.find('\0') == std::string_view::npos;
 }
 
 } // namespace carrytune

@@ -9,9 +9,11 @@
 #include "playlist/playlistkind.h"
 #include "playlist/writtenplaylist.h"
 #include "tempdir.h"
+#include "text/percent.h"
 #include "testmount.h"
 #include "tracks.h"
 
+#include <climits>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
@@ -99,6 +101,21 @@ INSTANTIATE_TEST_SUITE_P(writtenplaylist_test, EachKind,
                          ::testing::Values(KindCase{"M3u8", ".m3u8", {}}, KindCase{"Pls", ".pls", {4}},
                                            KindCase{"Wpl", ".wpl", {9}}, KindCase{"Xspf", ".xspf", {}}),
                          test::CaseName());
+
+// An entry longer than any path names no file: it is left out, and one of a path's greatest length, every
+// byte of it to escape, reads back whole.
+TEST(writtenplaylist_test, AnEntryLongerThanAnyPathIsLeftOut) {
+    const std::string longest(PATH_MAX, '%');
+    const std::string tooLong(PATH_MAX + 1, '%');
+    for (const auto& kind : playlistKinds()) {
+        const WrittenPlaylist written = kind.write(EntryList{"a.mp3", tooLong, longest}, "list");
+        EXPECT_EQ(written.leftOut, (std::vector<std::size_t>{1})) << kind.name;
+        StopCheck never;
+        const EntryList read = kind.parseWithDetails(written.text, never);
+        ASSERT_EQ(read.size(), 2U) << kind.name;
+        EXPECT_TRUE(read[1] == longest || percentDecoded(read[1]) == longest) << kind.name;
+    }
+}
 
 // The playlist on a stick: files named as every stick takes them, and the playlist beside them, on a real
 // exFAT file system (through FUSE), which compares names regardless of case.
