@@ -13,6 +13,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 PATH=$PATH:/usr/sbin:/sbin
+. "$here/../loopstick.sh"
 
 up() {
     local folder=$1 kept=$2 size=${3:-512M} type=${4:-ext4} past=${5:-zeros}
@@ -20,8 +21,7 @@ up() {
         echo "fake-stick: $folder is in use; run: $0 down $folder" >&2
         exit 1
     fi
-    /usr/bin/python3 -c "import fusepy" 2>/dev/null ||
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends python3-fusepy >&2
+    need_fusepy
     mkdir -p "$folder/backing" "$folder/fake" "$folder/stick"
     # The file system is made on the backing image, whole, as a stick comes formatted from its maker; ext4
     # keeps its tables and journal at the start (packed_meta_blocks), as FAT and exFAT do, so that what falls
@@ -35,41 +35,12 @@ up() {
     /usr/bin/python3 "$here/fakestickfs.py" "$folder/backing" "$folder/fake" $((kept * 1024 * 1024)) "$past" \
         >"$folder/fakestickfs.log" 2>&1 &
     echo $! >"$folder/fakestickfs.pid"
-    for _ in $(seq 100); do
-        mountpoint -q "$folder/fake" && break
-        sleep 0.1
-    done
-    if ! mountpoint -q "$folder/fake"; then
-        echo "fake-stick: the FUSE folder did not come up: $(tail -n 3 "$folder/fakestickfs.log")" >&2
-        exit 1
-    fi
-    local loop
-    loop=$(losetup --direct-io=on --find --show "$folder/fake/stick.img")
-    echo "$loop" >"$folder/loop"
-    if [[ $type == exfat ]]; then
-        mount.exfat-fuse "$loop" "$folder/stick"
-    else
-        mount "$loop" "$folder/stick"
-    fi
-    echo "$folder/stick"
+    wait_for_fuse fake-stick "$folder/fake" "$folder/fakestickfs.log" || exit 1
+    mount_stick "$folder" "$folder/fake/stick.img" "$type" --direct-io=on
 }
 
 down() {
-    local folder=$1
-    umount "$folder/stick" 2>/dev/null || true
-    if [[ -f $folder/loop ]]; then
-        losetup -d "$(cat "$folder/loop")" 2>/dev/null || true
-    fi
-    # The loop device lets go of the image asynchronously: the FUSE folder is busy until it has.
-    for _ in $(seq 50); do
-        umount "$folder/fake" 2>/dev/null && break
-        mountpoint -q "$folder/fake" || break
-        sleep 0.1
-    done
-    if [[ -f $folder/fakestickfs.pid ]]; then
-        kill "$(cat "$folder/fakestickfs.pid")" 2>/dev/null || true
-    fi
-    rm -f "$folder/loop" "$folder/fakestickfs.pid" "$folder/backing/stick.img"
+    take_down "$1" "$1/fake" "$1/fakestickfs.pid"
 }
 
 case ${1:-} in

@@ -11,6 +11,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 PATH=$PATH:/usr/sbin:/sbin
+. "$here/../loopstick.sh"
 
 up() {
     local folder=$1 rate=${2:-10} size=${3:-512M} type=${4:-ext4}
@@ -18,20 +19,12 @@ up() {
         echo "slow-stick: $folder is in use; run: $0 down $folder" >&2
         exit 1
     fi
-    /usr/bin/python3 -c "import fusepy" 2>/dev/null ||
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends python3-fusepy >&2
+    need_fusepy
     mkdir -p "$folder/backing" "$folder/paced" "$folder/stick"
     /usr/bin/python3 "$here/throttlefs.py" "$folder/backing" "$folder/paced" $((rate * 1000 * 1000)) \
         >"$folder/throttlefs.log" 2>&1 &
     echo $! >"$folder/throttlefs.pid"
-    for _ in $(seq 100); do
-        mountpoint -q "$folder/paced" && break
-        sleep 0.1
-    done
-    if ! mountpoint -q "$folder/paced"; then
-        echo "slow-stick: the paced folder did not come up: $(tail -n 3 "$folder/throttlefs.log")" >&2
-        exit 1
-    fi
+    wait_for_fuse slow-stick "$folder/paced" "$folder/throttlefs.log" || exit 1
     # The image is made on the backing folder at full speed; only the stick's own writes are paced.
     truncate -s "$size" "$folder/backing/stick.img"
     case $type in
@@ -39,28 +32,11 @@ up() {
     ext4) mkfs.ext4 -q -F "$folder/backing/stick.img" ;;
     *) echo "slow-stick: unknown file system $type" >&2; exit 2 ;;
     esac
-    local loop
-    loop=$(losetup --find --show "$folder/paced/stick.img")
-    echo "$loop" >"$folder/loop"
-    if [[ $type == exfat ]]; then
-        mount.exfat-fuse "$loop" "$folder/stick"
-    else
-        mount "$loop" "$folder/stick"
-    fi
-    echo "$folder/stick"
+    mount_stick "$folder" "$folder/paced/stick.img" "$type"
 }
 
 down() {
-    local folder=$1
-    umount "$folder/stick" 2>/dev/null || true
-    if [[ -f $folder/loop ]]; then
-        losetup -d "$(cat "$folder/loop")" 2>/dev/null || true
-    fi
-    umount "$folder/paced" 2>/dev/null || true
-    if [[ -f $folder/throttlefs.pid ]]; then
-        kill "$(cat "$folder/throttlefs.pid")" 2>/dev/null || true
-    fi
-    rm -f "$folder/loop" "$folder/throttlefs.pid" "$folder/backing/stick.img"
+    take_down "$1" "$1/paced" "$1/throttlefs.pid"
 }
 
 case ${1:-} in
