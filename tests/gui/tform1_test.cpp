@@ -74,6 +74,21 @@ void selectIn(QFileDialog* dialog, const QString& file) {
     dialog->selectFile(file);
 }
 
+// Whether a label shows path as a whole or, where it is too wide, as its start and its end around an
+// ellipsis, within the label's width.
+bool shownElided(const QLabel& label, const QString& path) {
+    const QString shown = label.text();
+    if (label.fontMetrics().horizontalAdvance(shown) > label.width()) {
+        return false;
+    }
+    if (shown == path) {
+        return true;
+    }
+    const qsizetype dots = shown.indexOf(QChar(0x2026));
+    return dots > 0 && shown.count(QChar(0x2026)) == 1 && path.startsWith(shown.left(dots)) &&
+           path.endsWith(shown.mid(dots + 1)) && shown.size() - 1 < path.size();
+}
+
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
@@ -351,6 +366,7 @@ private slots:
     void theListShowsNewFolders_data();
     void theListShowsNewFolders();
     void aClickOnEmptySpaceKeepsTheDestinationHighlighted();
+    void aLongDestinationIsShownWithItsMiddleElided();
     void aTypeAheadMissLeavesTheDestinationShown();
     void newFolderIsMadeInTheHighlightedFolder();
     void theFrameStaysOnTheScreen();
@@ -452,7 +468,12 @@ void TForm1Test::controlsAsDefined() {
              qPrintable(control->toolTip()));
     text.replace(QLatin1Char('@'), shownPath);
     if (const auto* label = qobject_cast<const QLabel*>(control)) {
-        QCOMPARE(label->text(), text);
+        if (name == QLatin1String("DestinationPath")) {
+            // The working folder's path may or may not fit the label, depending on where the suite runs.
+            QVERIFY2(shownElided(*label, text), qPrintable(label->text()));
+        } else {
+            QCOMPARE(label->text(), text);
+        }
     } else if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
         QCOMPARE(button->text(), text);
     } else if (const auto* box = qobject_cast<const QGroupBox*>(control)) {
@@ -1581,6 +1602,19 @@ void TForm1Test::aClickOnEmptySpaceKeepsTheDestinationHighlighted() {
     QCOMPARE(list->highlighted(), QFile::encodeName(path("dest/sub")));
     QVERIFY(sub->isSelected());
     QVERIFY(m_form->DestinationPath->toolTip().endsWith(path("dest/sub")));
+}
+
+// A path too wide for the label keeps its start and its end, the folder's name, with the middle left out;
+// the tool tip holds it whole.
+void TForm1Test::aLongDestinationIsShownWithItsMiddleElided() {
+    const QString deep = path(QStringLiteral("a-rather-long-folder-name/").repeated(8) + QStringLiteral("Party"));
+    QVERIFY(QDir().mkpath(deep));
+    m_form->DirectoryListBox->setDirectory(QFile::encodeName(deep));
+    const QString shown = m_form->DestinationPath->text();
+    QVERIFY2(shown != deep && shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY2(shownElided(*m_form->DestinationPath, deep), qPrintable(shown));
+    QVERIFY2(shown.endsWith(QStringLiteral("/Party")), qPrintable(shown));
+    QCOMPARE(m_form->DestinationPath->toolTip(), QStringLiteral("Start! copies into ") + deep);
 }
 
 // Typing a name no folder has leaves the highlight, and the path shown, on the destination Start! uses.
